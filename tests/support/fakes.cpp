@@ -6,7 +6,7 @@
 namespace zelvar::testing {
 
 Answer FakeMessages::messageBox(const MessageRequest& request) {
-    Answer a;
+    Answer a = Answer::Ok;
     if (!answers.empty()) {
         a = answers.front();
         answers.pop_front();
