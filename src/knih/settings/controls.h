@@ -38,7 +38,7 @@ public:
 class SettingsContainer {
 public:
     virtual ~SettingsContainer() = default;
-    virtual QString name() const = 0;  // window or page name
+    virtual QString name() const = 0;                            // window or page name
     virtual std::vector<SettingsControl*> controls() const = 0;  // lying directly in it
     // Pages of the page frame `Pgfrm1` in page order (empty for pages and windows without one).
     virtual std::vector<SettingsContainer*> pages() const { return {}; }
