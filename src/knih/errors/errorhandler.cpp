@@ -56,6 +56,8 @@ ErrorKind ErrorHandler::kindOf(const Failure& f) {
             return ErrorKind::ConnectionBusy;
         case errnum::kRecordChanged:
             return ErrorKind::Conflict;
+        case errnum::kRecordLocked:
+            return ErrorKind::Locked;
         case errnum::kDuplicateKey:
             return ErrorKind::Duplicate;
         case errnum::kPassedOver:
@@ -85,6 +87,12 @@ ErrorDecision ErrorHandler::errproc(const Failure& f) {
                 QStringLiteral("Záznam používá jiný uživatel - Počkejte na uvolnění záznamu"),
                 NoticeWait::Timed, 3);
             return giveBack(ErrorKind::Conflict);
+        case errnum::kRecordLocked:
+            // The store has already retried the lock; the user is told as for a changed record.
+            messages().notice(
+                QStringLiteral("Záznam používá jiný uživatel - Počkejte na uvolnění záznamu"),
+                NoticeWait::Timed, 3);
+            return giveBack(ErrorKind::Locked);
         case errnum::kDuplicateKey:
             messages().notice(
                 QStringLiteral("Duplicitní číslo záznamu - Proveďte opravu identifikace záznamu"),

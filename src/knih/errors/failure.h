@@ -58,6 +58,7 @@ enum class ErrorKind {
     ConnectionLost,  // 1466
     ConnectionBusy,  // 1541
     Conflict,        // 1585
+    Locked,          // 109: still locked after the store's own retries
     Duplicate,       // 1884
     PassedOver,      // 1957
     FileInUse,       // 3

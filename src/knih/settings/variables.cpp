@@ -185,9 +185,11 @@ std::optional<VariableSet> VariableSet::deserialize(const QByteArray& bytes) {
 }
 
 ReadResult VariableSet::read(const QString& path) {
+    // Open first and ask about existence only when that fails: a separate existence test
+    // before the open was seen to answer "missing" while another workstation replaced the file.
     QFile f(path);
-    if (!f.exists()) return ReadResult::Missing;
-    if (!f.open(QIODevice::ReadOnly)) return ReadResult::Damaged;
+    if (!f.open(QIODevice::ReadOnly))
+        return QFileInfo::exists(path) ? ReadResult::Damaged : ReadResult::Missing;
     const QByteArray bytes = f.readAll();
     auto parsed = deserialize(bytes);
     if (!parsed) return ReadResult::Damaged;

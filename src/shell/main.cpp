@@ -1,0 +1,58 @@
+// The program `zelvar`: installs the process's services and hands the command line to the
+// start program, which runs the chosen mode to its end.
+#include <QApplication>
+#include <memory>
+
+#include "knih/core/appstate.h"
+#include "knih/core/services.h"
+#include "knih/ui/widgetmessages.h"
+#include "knih/ui/windowfactory.h"
+#include "knih/ui/windowhooks.h"
+#include "shell/appkeys.h"
+#include "shell/qvtitulni.h"
+#include "shell/registryhost.h"
+#include "shell/startprogram.h"
+#include "shell/zelvarwindow.h"
+
+using namespace zelvar;
+
+int main(int argc, char** argv) {
+    QApplication application(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("zelvar"));
+    QApplication::setOrganizationName(QStringLiteral("Morvane"));
+
+    knih::installWidgetServices();
+    knih::installDefaultServices();
+    knih::appState().programDir = knih::environment().programDir();
+    shell::setWindowHost(std::make_shared<shell::RegistryWindowHost>());
+    // F1 in a base window opens the program's help (the topic is the window's).
+    knih::setHelpHook([](const QString&) {
+        if (shell::oapp()) shell::oapp()->handleKey(QStringLiteral("F1"));
+    });
+
+    std::unique_ptr<shell::ZelvarWindow> mainWindow;
+    shell::StartHooks hooks;
+    hooks.app.openMainWindow = [&mainWindow] {
+        mainWindow = std::make_unique<shell::ZelvarWindow>();
+        knih::WindowFactory::instance().setMainWindow(mainWindow.get());
+        mainWindow->show();
+        return mainWindow->isVisible();
+    };
+    hooks.app.eventLoop = [] { return QApplication::exec(); };
+    hooks.titleWindow = [] { return shell::Qvtitulni::run(); };
+    hooks.installHandlers = [&application] {
+        // The end of the user's log-on ends the run.
+        QObject::connect(&application, &QGuiApplication::commitDataRequest, &application,
+                         [] { QCoreApplication::quit(); });
+        shell::AppKeys::install();
+    };
+    hooks.removeHandlers = [] { knih::setHelpHook({}); };
+    hooks.templates = knih::environment().variable(QStringLiteral("ZELVAR_TEMPLATES"));
+
+    shell::StartProgram start(std::move(hooks));
+    const int code = start.run(QApplication::arguments().mid(1));
+    // The main window's closing work runs after the application object is gone.
+    knih::WindowFactory::instance().setMainWindow(nullptr);
+    mainWindow.reset();
+    return code;
+}

@@ -1,0 +1,75 @@
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QPushButton>
+#include <QTimer>
+#include <QWindow>
+
+#include "fakes.h"
+#include "knih/core/appstate.h"
+#include "shell/appkeys.h"
+#include "shell/qvrapp.h"
+#include "shell/qvtitulni.h"
+#include "shell/windowhost.h"
+#include "shell/zelvarwindow.h"
+
+namespace zelvar::testing {
+namespace {
+
+TEST(Qvtitulni, ContinuesByItselfOffscreenAndKonecEndsTheRun) {
+    ScopedFakes fakes;
+    EXPECT_TRUE(shell::Qvtitulni::run());  // the offscreen platform continues by itself
+
+    shell::Qvtitulni window;
+    EXPECT_EQ(window.windowTitle(), "ZELVAR - účetní a evidenční systém");
+    EXPECT_EQ(window.start()->text(), "&Pokračovat");
+    EXPECT_EQ(window.konec()->text(), "&Konec");
+    window.konec()->click();
+    EXPECT_EQ(window.result(), QDialog::Rejected);
+}
+
+TEST(ZelvarWindow, CaptionNamesTheCompany) {
+    ScopedFakes fakes;
+    EXPECT_EQ(shell::ZelvarWindow::caption(), "Želvar - Firma č. 1");
+    knih::appState().g_firnazev = "  Pekárna Novák s.r.o. ";
+    shell::ZelvarWindow window;
+    EXPECT_EQ(window.windowTitle(), "Želvar - Pekárna Novák s.r.o.");
+}
+
+class RecordingHost : public shell::WindowHost {
+public:
+    QStringList fronted;
+    shell::OpenResult openWindow(const QString&, const QVariantList&) override { return {}; }
+    bool bringToFront(const QString& name) override {
+        fronted << name;
+        return true;
+    }
+};
+
+TEST(AppKeys, F5InAnyWindowBringsTheOpenWindowsToTheFront) {
+    ScopedFakes fakes;
+    fakes.environment->vars.insert("XDG_RUNTIME_DIR", fakes.path("run"));
+    auto host = std::make_shared<RecordingHost>();
+    shell::setWindowHost(host);
+    shell::AppKeys::install();
+    shell::Qvrapp app;
+    knih::appState().g_screenforms = {"faktury", "adresy"};
+    knih::appState().g_screenformcount = 2;
+
+    shell::ZelvarWindow window;
+    window.show();
+    ASSERT_TRUE(window.windowHandle());
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_F5, Qt::NoModifier);
+    QCoreApplication::sendEvent(window.windowHandle(), &press);
+    EXPECT_EQ(host->fronted, (QStringList{"faktury", "adresy"}));
+
+    QKeyEvent f1(QEvent::KeyPress, Qt::Key_F1, Qt::NoModifier);
+    QCoreApplication::sendEvent(window.windowHandle(), &f1);
+    ASSERT_EQ(fakes.shell->calls.size(), 1u);
+    EXPECT_EQ(fakes.shell->calls[0].target, fakes.path("zelvar.chm"));
+    shell::setWindowHost(nullptr);
+}
+
+}  // namespace
+}  // namespace zelvar::testing
