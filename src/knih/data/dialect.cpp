@@ -27,15 +27,37 @@ QString Dialect::selectLimited(const QString& columns, const QString& from, cons
     return sql;
 }
 
-QString Dialect::insert(const TableDef& table, const QStringList& columns) const {
+QString Dialect::insertInto(const TableDef& table, const QStringList& columns,
+                           const QString& beforeValues, const QString& afterValues) const {
     QStringList quoted, marks;
     for (const auto& c : columns) {
         quoted << quote(c);
         marks << QStringLiteral("?");
     }
     return QStringLiteral("INSERT INTO ") + quote(table.name()) + QStringLiteral(" (") +
-           quoted.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (") +
-           marks.join(QStringLiteral(", ")) + QStringLiteral(") RETURNING ") + quote(kIdColumn);
+           quoted.join(QStringLiteral(", ")) + QLatin1Char(')') + beforeValues +
+           QStringLiteral(" VALUES (") + marks.join(QStringLiteral(", ")) + QLatin1Char(')') +
+           afterValues;
+}
+
+QString Dialect::insert(const TableDef& table, const QStringList& columns) const {
+    return insertInto(table, columns, {}, QStringLiteral(" RETURNING ") + quote(kIdColumn));
+}
+
+QString Dialect::createIndex(const TableDef& table, const IndexDef& index) const {
+    QStringList parts;
+    for (const auto& name : index.columns) {
+        QString part = quote(name);
+        const ColumnDef* c = table.findColumn(name);
+        // The same collation as the ORDER BY of the tag, so the planner can use the index.
+        if (c && c->isText()) part += collate(index.collation);
+        if (index.descending) part += QStringLiteral(" DESC");
+        parts << part;
+    }
+    return QStringLiteral("CREATE ") + (index.unique ? QStringLiteral("UNIQUE ") : QString()) +
+           QStringLiteral("INDEX IF NOT EXISTS ") + quote(indexName(table, index)) +
+           QStringLiteral(" ON ") + quote(table.name()) + QStringLiteral(" (") +
+           parts.join(QStringLiteral(", ")) + QLatin1Char(')');
 }
 
 Value Dialect::fromDbUntyped(const QVariant& v) const {

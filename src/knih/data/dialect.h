@@ -43,7 +43,8 @@ public:
     // CREATE TABLE with `id`, `guid` and the declared columns, followed by its indexes.
     virtual QStringList createTable(const TableDef& table) const = 0;
     virtual QStringList addColumn(const TableDef& table, const ColumnDef& column) const = 0;
-    virtual QString createIndex(const TableDef& table, const IndexDef& index) const = 0;
+    // CREATE [UNIQUE] INDEX IF NOT EXISTS with the collation of the tag on its text columns.
+    virtual QString createIndex(const TableDef& table, const IndexDef& index) const;
     virtual QString indexName(const TableDef& table, const IndexDef& index) const {
         return table.name() + QLatin1Char('_') + index.tag;
     }
@@ -92,6 +93,11 @@ public:
 
     // Driver error -> typed error; `statement` goes to detail.
     virtual DbError classify(const QSqlError& error, const QString& statement) const = 0;
+
+protected:
+    // INSERT INTO t (a, b) <beforeValues> VALUES (?, ?)<afterValues>
+    QString insertInto(const TableDef& table, const QStringList& columns,
+                       const QString& beforeValues, const QString& afterValues) const;
 };
 
 // Text of a Decimal at a column's decimals, checking the column's width: nullopt on overflow.

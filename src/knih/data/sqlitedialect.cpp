@@ -85,34 +85,12 @@ QStringList SqliteDialect::addColumn(const TableDef& table, const ColumnDef& col
             columnClause(column)};
 }
 
-QString SqliteDialect::createIndex(const TableDef& table, const IndexDef& index) const {
-    QStringList parts;
-    for (const auto& name : index.columns) {
-        QString part = quote(name);
-        const ColumnDef* c = table.findColumn(name);
-        if (c && c->isText()) part += collate(index.collation);
-        if (index.descending) part += QStringLiteral(" DESC");
-        parts << part;
-    }
-    return QStringLiteral("CREATE ") + (index.unique ? QStringLiteral("UNIQUE ") : QString()) +
-           QStringLiteral("INDEX IF NOT EXISTS ") + quote(indexName(table, index)) +
-           QStringLiteral(" ON ") + quote(table.name()) + QStringLiteral(" (") +
-           parts.join(QStringLiteral(", ")) + QLatin1Char(')');
-}
-
 QString SqliteDialect::collate(Collation collation) const {
     return collation == Collation::Czech ? QStringLiteral(" COLLATE czech") : QString();
 }
 
 QString SqliteDialect::insert(const TableDef& table, const QStringList& columns) const {
-    QStringList quoted, marks;
-    for (const auto& c : columns) {
-        quoted << quote(c);
-        marks << QStringLiteral("?");
-    }
-    return QStringLiteral("INSERT INTO ") + quote(table.name()) + QStringLiteral(" (") +
-           quoted.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (") +
-           marks.join(QStringLiteral(", ")) + QLatin1Char(')');
+    return insertInto(table, columns, {}, {});
 }
 
 QVariant SqliteDialect::toDb(const Value& value, const ColumnDef* column) const {

@@ -24,7 +24,6 @@ public:
     QString columnType(const ColumnDef& column) const override;
     QStringList createTable(const TableDef& table) const override;
     QStringList addColumn(const TableDef& table, const ColumnDef& column) const override;
-    QString createIndex(const TableDef& table, const IndexDef& index) const override;
     QString collate(Collation collation) const override;
     QString nullSafeEqual(const QString& quotedColumn) const override {
         return quotedColumn + QStringLiteral(" IS ?");

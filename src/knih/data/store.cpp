@@ -8,42 +8,6 @@ namespace zelvar::knih {
 
 namespace {
 
-// A statement through Qt's driver (ODBC and any other store that does not bring its own).
-class QueryStatement : public Statement {
-public:
-    QueryStatement(QSqlDatabase db, const Dialect& dialect, const QString& sql)
-        : query_(db), dialect_(dialect), sql_(sql) {
-        query_.setForwardOnly(true);
-        query_.setNumericalPrecisionPolicy(QSql::HighPrecision);
-    }
-    bool prepare() {
-        if (query_.prepare(sql_)) return true;
-        error_ = dialect_.classify(query_.lastError(), sql_);
-        return false;
-    }
-    void bind(int position, const QVariant& value) override { query_.bindValue(position, value); }
-    bool exec() override {
-        error_ = {};
-        if (query_.exec()) return true;
-        error_ = dialect_.classify(query_.lastError(), sql_);
-        return false;
-    }
-    bool next() override { return query_.next(); }
-    QVariant value(int column) const override { return query_.value(column); }
-    int columnCount() const override { return query_.record().count(); }
-    QString columnName(int column) const override { return query_.record().fieldName(column); }
-    qint64 rowsAffected() const override { return query_.numRowsAffected(); }
-    QVariant lastInsertId() const override { return query_.lastInsertId(); }
-    DbError error() const override { return error_; }
-    void finish() override { query_.finish(); }
-
-private:
-    QSqlQuery query_;
-    const Dialect& dialect_;
-    QString sql_;
-    DbError error_;
-};
-
 ServerStoreFactory& serverFactory() {
     static ServerStoreFactory f;
     return f;
@@ -56,8 +20,41 @@ Store::Store(QSqlDatabase database, std::unique_ptr<Dialect> dialect)
 
 Store::~Store() = default;
 
+QueryStatement::QueryStatement(QSqlDatabase db, const Dialect& dialect, const QString& sql,
+                               ErrorReader reader)
+    : query_(db), dialect_(dialect), sql_(sql), reader_(reader) {
+    query_.setForwardOnly(true);
+    query_.setNumericalPrecisionPolicy(QSql::HighPrecision);
+}
+
+DbError QueryStatement::failure() const {
+    return dialect_.classify(reader_ ? reader_(query_) : query_.lastError(), sql_);
+}
+
+bool QueryStatement::prepare() {
+    if (query_.prepare(sql_)) return true;
+    error_ = failure();
+    return false;
+}
+
+bool QueryStatement::exec() {
+    error_ = {};
+    if (query_.exec()) return true;
+    error_ = failure();
+    return false;
+}
+
+int QueryStatement::columnCount() const { return query_.record().count(); }
+
+QString QueryStatement::columnName(int column) const { return query_.record().fieldName(column); }
+
 std::unique_ptr<Statement> Store::prepare(const QString& sql, DbError* error) {
-    auto s = std::make_unique<QueryStatement>(db_, *dialect_, sql);
+    return prepareQuery(sql, error, nullptr);
+}
+
+std::unique_ptr<Statement> Store::prepareQuery(const QString& sql, DbError* error,
+                                               QueryStatement::ErrorReader reader) {
+    auto s = std::make_unique<QueryStatement>(db_, *dialect_, sql, reader);
     if (!s->prepare()) {
         if (error) *error = s->error();
         return nullptr;

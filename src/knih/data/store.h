@@ -20,6 +20,8 @@
 
 #include <QHash>
 #include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QString>
 #include <QVariant>
 #include <functional>
@@ -59,6 +61,35 @@ public:
     virtual DbError error() const = 0;
     // Ends a SELECT early so the statement can run again (and frees its read lock).
     virtual void finish() = 0;
+};
+
+// A statement through Qt's driver. A store whose driver tells more about a failure than
+// QSqlQuery::lastError passes a reader of the failed query's error.
+class QueryStatement : public Statement {
+public:
+    using ErrorReader = QSqlError (*)(const QSqlQuery&);
+    QueryStatement(QSqlDatabase db, const Dialect& dialect, const QString& sql,
+                   ErrorReader reader = nullptr);
+    bool prepare();
+    void bind(int position, const QVariant& value) override { query_.bindValue(position, value); }
+    bool exec() override;
+    bool next() override { return query_.next(); }
+    QVariant value(int column) const override { return query_.value(column); }
+    int columnCount() const override;
+    QString columnName(int column) const override;
+    qint64 rowsAffected() const override { return query_.numRowsAffected(); }
+    QVariant lastInsertId() const override { return query_.lastInsertId(); }
+    DbError error() const override { return error_; }
+    void finish() override { query_.finish(); }
+
+private:
+    DbError failure() const;
+
+    QSqlQuery query_;
+    const Dialect& dialect_;
+    QString sql_;
+    ErrorReader reader_;
+    DbError error_;
 };
 
 class Store {
@@ -104,6 +135,8 @@ public:
     }
 
 protected:
+    std::unique_ptr<Statement> prepareQuery(const QString& sql, DbError* error,
+                                            QueryStatement::ErrorReader reader);
     // Runs a transaction statement (BEGIN, COMMIT, SAVEPOINT ...).
     virtual DbError execControl(const QString& sql);
     // Drops the cached statements (before the connection closes).

@@ -66,41 +66,6 @@ QSqlError withDiagnostics(const QSqlQuery& query) {
     return QSqlError(e.driverText(), e.databaseText(), e.type(), code);
 }
 
-class OdbcStatement : public Statement {
-public:
-    OdbcStatement(QSqlDatabase db, const Dialect& dialect, const QString& sql)
-        : query_(db), dialect_(dialect), sql_(sql) {
-        query_.setForwardOnly(true);
-        query_.setNumericalPrecisionPolicy(QSql::HighPrecision);
-    }
-    bool prepare() {
-        if (query_.prepare(sql_)) return true;
-        error_ = dialect_.classify(withDiagnostics(query_), sql_);
-        return false;
-    }
-    void bind(int position, const QVariant& value) override { query_.bindValue(position, value); }
-    bool exec() override {
-        error_ = {};
-        if (query_.exec()) return true;
-        error_ = dialect_.classify(withDiagnostics(query_), sql_);
-        return false;
-    }
-    bool next() override { return query_.next(); }
-    QVariant value(int column) const override { return query_.value(column); }
-    int columnCount() const override { return query_.record().count(); }
-    QString columnName(int column) const override { return query_.record().fieldName(column); }
-    qint64 rowsAffected() const override { return query_.numRowsAffected(); }
-    QVariant lastInsertId() const override { return query_.lastInsertId(); }
-    DbError error() const override { return error_; }
-    void finish() override { query_.finish(); }
-
-private:
-    QSqlQuery query_;
-    const Dialect& dialect_;
-    QString sql_;
-    DbError error_;
-};
-
 QString currentSchema(ServerKind kind) {
     return kind == ServerKind::SqlServer ? QStringLiteral("SCHEMA_NAME()")
                                          : QStringLiteral("current_schema()");
@@ -174,12 +139,7 @@ Result<std::shared_ptr<OdbcStore>> OdbcStore::open(const OdbcSettings& settings,
 }
 
 std::unique_ptr<Statement> OdbcStore::prepare(const QString& sql, DbError* error) {
-    auto s = std::make_unique<OdbcStatement>(db_, *dialect_, sql);
-    if (!s->prepare()) {
-        if (error) *error = s->error();
-        return nullptr;
-    }
-    return s;
+    return prepareQuery(sql, error, withDiagnostics);
 }
 
 DbError OdbcStore::execControl(const QString& sql) {

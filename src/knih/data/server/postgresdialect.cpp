@@ -62,22 +62,6 @@ QStringList PostgresDialect::addColumn(const TableDef& table, const ColumnDef& c
             QStringLiteral(" ADD COLUMN IF NOT EXISTS ") + columnClause(column)};
 }
 
-QString PostgresDialect::createIndex(const TableDef& table, const IndexDef& index) const {
-    QStringList parts;
-    for (const auto& name : index.columns) {
-        QString part = quote(name);
-        const ColumnDef* c = table.findColumn(name);
-        // The same collation as the ORDER BY of the tag, so the planner can use the index.
-        if (c && c->isText()) part += collate(index.collation);
-        if (index.descending) part += QStringLiteral(" DESC");
-        parts << part;
-    }
-    return QStringLiteral("CREATE ") + (index.unique ? QStringLiteral("UNIQUE ") : QString()) +
-           QStringLiteral("INDEX IF NOT EXISTS ") + quote(indexName(table, index)) +
-           QStringLiteral(" ON ") + quote(table.name()) + QStringLiteral(" (") +
-           parts.join(QStringLiteral(", ")) + QLatin1Char(')');
-}
-
 QString PostgresDialect::yearMonthText(const QString& quotedColumn) const {
     return QStringLiteral("to_char(") + quotedColumn + QStringLiteral(", 'YYYYMM')");
 }

@@ -17,7 +17,6 @@ public:
     QString quote(const QString& identifier) const override;
     QString columnType(const ColumnDef& column) const override;
     QStringList addColumn(const TableDef& table, const ColumnDef& column) const override;
-    QString createIndex(const TableDef& table, const IndexDef& index) const override;
     QString yearMonthText(const QString& quotedColumn) const override;
     // Creates the Czech collation from ICU's cs-CZ when the database lacks it (idempotent).
     static QString createCzechCollation();

@@ -109,15 +109,7 @@ QString TsqlDialect::rollbackToSavepoint(const QString& name) const {
 }
 
 QString TsqlDialect::insert(const TableDef& table, const QStringList& columns) const {
-    QStringList quoted, marks;
-    for (const auto& c : columns) {
-        quoted << quote(c);
-        marks << QStringLiteral("?");
-    }
-    return QStringLiteral("INSERT INTO ") + quote(table.name()) + QStringLiteral(" (") +
-           quoted.join(QStringLiteral(", ")) + QStringLiteral(") OUTPUT INSERTED.") +
-           quote(kIdColumn) + QStringLiteral(" VALUES (") + marks.join(QStringLiteral(", ")) +
-           QLatin1Char(')');
+    return insertInto(table, columns, QStringLiteral(" OUTPUT INSERTED.") + quote(kIdColumn), {});
 }
 
 QString TsqlDialect::yearMonthText(const QString& quotedColumn) const {
