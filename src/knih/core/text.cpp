@@ -28,4 +28,10 @@ QString validfilename(const QString& name) {
     return out;
 }
 
+QString rtrimmed(const QString& text) {
+    qsizetype n = text.size();
+    while (n > 0 && text.at(n - 1) == QLatin1Char(' ')) --n;
+    return n == text.size() ? text : text.left(n);
+}
+
 }  // namespace zelvar::knih

@@ -10,4 +10,7 @@ namespace zelvar::knih {
 // result cannot name another folder. "Faktury/2024: přehled" gives "Faktury2024 přehled".
 QString validfilename(const QString& name);
 
+// The text without its trailing blanks (stored texts keep no padding).
+QString rtrimmed(const QString& text);
+
 }  // namespace zelvar::knih

@@ -2,15 +2,11 @@
 
 #include <sqlite3.h>
 
+#include "knih/core/text.h"
+
 namespace zelvar::knih {
 
 namespace {
-
-QString rtrimmed(const QString& s) {
-    int n = s.size();
-    while (n > 0 && s.at(n - 1) == QLatin1Char(' ')) --n;
-    return n == s.size() ? s : s.left(n);
-}
 
 const QString kDateFormat = QStringLiteral("yyyy-MM-dd");
 const QString kDateTimeFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss");

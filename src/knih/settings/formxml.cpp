@@ -14,6 +14,7 @@
 
 #include "knih/core/appstate.h"
 #include "knih/core/cp1250.h"
+#include "knih/core/text.h"
 #include "knih/settings/settingsrules.h"
 #include "knih/settings/windowsettings.h"
 
@@ -35,12 +36,6 @@ QString elementName(const QString& bare) {
     return name;
 }
 
-QString rtrimBlanks(const QString& text) {
-    qsizetype end = text.size();
-    while (end > 0 && text.at(end - 1) == u' ') --end;
-    return text.left(end);
-}
-
 QString numberText(const Decimal& d) { return d.format(d.scale(), false); }
 
 QString valueText(const Value& v) {
@@ -48,7 +43,7 @@ QString valueText(const Value& v) {
         case ValueType::Null:
             return {};
         case ValueType::Text:
-            return rtrimBlanks(std::get<QString>(v));
+            return rtrimmed(std::get<QString>(v));
         case ValueType::Number:
             return numberText(std::get<Decimal>(v));
         case ValueType::Date:

@@ -2,15 +2,11 @@
 
 #include <QSqlError>
 
+#include "knih/core/text.h"
+
 namespace zelvar::knih {
 
 namespace {
-
-QString rtrimmed(const QString& s) {
-    qsizetype n = s.size();
-    while (n > 0 && s.at(n - 1) == QLatin1Char(' ')) --n;
-    return n == s.size() ? s : s.left(n);
-}
 
 QDate storedDate(const QVariant& v) {
     if (v.isNull() || !v.isValid()) return {};

@@ -1,16 +1,11 @@
 #include "knih/data/server/serverview.h"
 
+#include "knih/core/text.h"
 #include "knih/data/server/serverdialect.h"
 
 namespace zelvar::knih {
 
 namespace {
-
-QString rtrimmed(const QString& s) {
-    qsizetype n = s.size();
-    while (n > 0 && s.at(n - 1) == QLatin1Char(' ')) --n;
-    return n == s.size() ? s : s.left(n);
-}
 
 // The text of a parameter value (keys, document numbers, periods).
 QString valueText(const Value& v) {
