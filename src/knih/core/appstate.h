@@ -23,7 +23,7 @@ struct MainWindowProps {
     bool exists = false;
     QString p_jmenostanice;        // workstation name
     QString p_memstanice;          // workstation extension ".001"
-    QString p_heslo;               // logged-in user's password key (empty: no login)
+    QString p_heslo;               // guid of the logged-in user's pristupy row (empty: no login)
     QString p_uzivatel;            // logged-in user's name
     double p_zvetsenizelvar = 1.0; // zoom factor, 1 = none (a layout factor, not an amount)
     QString p_errorlog;            // trace text; active when not empty
