@@ -9,6 +9,7 @@
 #include "knih/ui/windowfactory.h"
 #include "knih/ui/windowhooks.h"
 #include "shell/appkeys.h"
+#include "shell/programtables.h"
 #include "shell/qvtitulni.h"
 #include "shell/registryhost.h"
 #include "shell/startprogram.h"
@@ -33,6 +34,10 @@ int main(int argc, char** argv) {
     std::unique_ptr<shell::ZelvarWindow> mainWindow;
     shell::StartHooks hooks;
     hooks.app.openMainWindow = [&mainWindow] {
+        if (knih::DbError e = shell::openCompanyData()) {
+            knih::messages().error(e.message);
+            return false;
+        }
         mainWindow = std::make_unique<shell::ZelvarWindow>();
         knih::WindowFactory::instance().setMainWindow(mainWindow.get());
         mainWindow->show();
