@@ -21,14 +21,19 @@ function(zelvar_ui_library name)
   target_link_libraries(${name} PUBLIC Qt6::Widgets ${A_DEPS})
 endfunction()
 
-# zelvar_test(name SOURCES ... DEPS ... [LABELS ...]): one GoogleTest executable per test folder.
+# zelvar_test(name SOURCES ... DEPS ... [LABELS ...] [SERIAL]): one GoogleTest executable per test
+# folder. SERIAL runs its tests alone, for tests of several processes racing on one file, whose
+# lock waits must not depend on how busy the rest of the suite keeps the machine.
 function(zelvar_test name)
-  cmake_parse_arguments(A "" "" "SOURCES;DEPS;LABELS" ${ARGN})
+  cmake_parse_arguments(A "SERIAL" "" "SOURCES;DEPS;LABELS" ${ARGN})
   add_executable(${name} ${A_SOURCES})
   target_link_libraries(${name} PRIVATE zelvar_testsupport ${A_DEPS} GTest::gtest GTest::gmock)
   set(props ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
   if(A_LABELS)
     list(APPEND props LABELS "${A_LABELS}")
+  endif()
+  if(A_SERIAL)
+    list(APPEND props RUN_SERIAL TRUE)
   endif()
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
     PROPERTIES ${props}

@@ -139,6 +139,17 @@ int compareSources(Source a, Source b) {
     }
 }
 
+void sqliteLower(sqlite3_context* context, int, sqlite3_value** arguments) {
+    if (sqlite3_value_type(arguments[0]) == SQLITE_NULL) {
+        sqlite3_result_null(context);
+        return;
+    }
+    const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(arguments[0]));
+    const QByteArray lower =
+        QString::fromUtf8(text, sqlite3_value_bytes(arguments[0])).toLower().toUtf8();
+    sqlite3_result_text(context, lower.constData(), int(lower.size()), SQLITE_TRANSIENT);
+}
+
 int sqliteCompare(void*, int aLength, const void* a, int bLength, const void* b) {
     return czechCompareUtf8(static_cast<const char*>(a), aLength, static_cast<const char*>(b),
                             bLength);
@@ -162,6 +173,13 @@ bool registerCzechCollation(sqlite3* handle) {
     (void)table();
     return sqlite3_create_collation_v2(handle, "czech", SQLITE_UTF8, nullptr, &sqliteCompare,
                                        nullptr) == SQLITE_OK;
+}
+
+bool registerTextFunctions(sqlite3* handle) {
+    if (!handle) return false;
+    return sqlite3_create_function_v2(handle, "unicode_lower", 1,
+                                      SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, &sqliteLower,
+                                      nullptr, nullptr, nullptr) == SQLITE_OK;
 }
 
 }  // namespace zelvar::knih

@@ -23,4 +23,10 @@ bool registerCzechCollation(sqlite3* handle);
 
 inline const QString kCzechCollationName = QStringLiteral("czech");
 
+// The SQL function unicode_lower(text): the text in lower case by Unicode rules (SQLite's own
+// lower() changes only the letters A-Z), so that a case-insensitive LIKE folds "Č" and "č"
+// alike on every engine. NULL stays NULL. Registered on every SQLite connection.
+inline const QString kLowerFunctionName = QStringLiteral("unicode_lower");
+bool registerTextFunctions(sqlite3* handle);
+
 }  // namespace zelvar::knih

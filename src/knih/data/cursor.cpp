@@ -351,6 +351,20 @@ struct Cursor::Impl {
         return rowOf(id, p) != nullptr;
     }
 
+    // Snapshot positions that navigation skips (deleted here, or gone), ascending.
+    std::vector<int> hiddenPositions() {
+        std::vector<int> out;
+        for (const auto& [id, p] : pending) {
+            if (p.state != State::Deleted) continue;
+            if (const int at = positionOf(id); at >= 0) out.push_back(at);
+        }
+        for (qint64 id : missing)
+            if (const int at = positionOf(id); at >= 0) out.push_back(at);
+        std::sort(out.begin(), out.end());
+        out.erase(std::unique(out.begin(), out.end()), out.end());
+        return out;
+    }
+
     bool onRow() const { return pos >= 0 && pos < int(ids.size()); }
 
     const Row* currentRow() {
@@ -825,6 +839,45 @@ bool Cursor::goTo(qint64 recno) {
     if (p < 0 || !d->visible(p)) return false;
     d->pos = p;
     return true;
+}
+
+std::vector<Cursor::RowData> Cursor::rowsAt(qint64 position, int n) const {
+    d->ensureSnapshot();
+    std::vector<RowData> out;
+    if (position < 0 || n <= 0) return out;
+    const std::vector<int> hidden = d->hiddenPositions();
+    // The snapshot index of the position: every hidden index at or before it pushes it on.
+    qint64 p = position;
+    size_t h = 0;
+    while (h < hidden.size() && hidden[h] <= p) {
+        ++p;
+        ++h;
+    }
+    const qint64 size = qint64(d->ids.size());
+    const DbError moveError = d->readError;  // reading here is no move
+    for (; p < size && int(out.size()) < n; ++p) {
+        if (h < hidden.size() && hidden[h] == p) {
+            ++h;
+            continue;
+        }
+        const qint64 id = d->ids[p];
+        if (const Row* r = d->rowOf(id, int(p)))
+            out.push_back({id, r->guid, r->v});
+        else if (!d->missing.contains(id))
+            out.push_back({id, QString(), {}});  // could not be read now
+    }
+    d->readError = moveError;
+    return out;
+}
+
+qint64 Cursor::positionOf(qint64 recno) const {
+    d->ensureSnapshot();
+    const int p = d->positionOf(recno);
+    if (p < 0) return -1;
+    const std::vector<int> hidden = d->hiddenPositions();
+    const auto at = std::lower_bound(hidden.begin(), hidden.end(), p);
+    if (at != hidden.end() && *at == p) return -1;
+    return p - qint64(at - hidden.begin());
 }
 
 bool Cursor::atEnd() const { return d->pos >= int(d->ids.size()); }

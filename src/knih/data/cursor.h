@@ -8,6 +8,7 @@
 //               lookup({key}, "tag") finds without moving; locate(predicate)
 //   changes     append() (new guid), remove(), commit() -> Ok/Conflict/Duplicate/Locked/Failed,
 //               revert(), refresh() of the current row
+//   grid models rowsAt(position, n), positionOf(recno): rows by position, without moving
 //
 // Tables and views are buffered (optimistic): changes stay in the cursor until commit(), which
 // writes every changed row in one transaction, each by its key with the original values of its
@@ -134,6 +135,21 @@ public:
     DbError refresh();
     // Reads the rows and the order again (others' appends and deletions appear).
     DbError requery();
+
+    // Rows by position in the current order, for grid models; nothing moves. A position counts
+    // the rows navigation visits: 0 .. count() - 1 (deleted rows skipped).
+    struct RowData {
+        qint64 recno = 0;
+        QString guid;
+        // In table().columns() order, buffered changes included; empty when the row could
+        // not be read just now (a lock held past the retries).
+        std::vector<Value> values;
+    };
+    // Up to `n` rows from `position` on, fewer at the end; reads only those rows. A row found
+    // gone meanwhile is left out (count() then is one less).
+    std::vector<RowData> rowsAt(qint64 position, int n) const;
+    // The position of row `recno`; -1 when it is not among the rows navigation visits.
+    qint64 positionOf(qint64 recno) const;
 
     // Views and temporary cursors: replaces all rows with the result of `sql` on `source`
     // (columns by name); buffered changes are dropped. Returns the number of rows.

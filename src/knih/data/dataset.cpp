@@ -83,8 +83,19 @@ QString databaseFile(const QString& stem, const QString& company) {
 DataSet::DataSet() = default;
 
 DataSet::~DataSet() {
-    // Cursors first: they use the stores.
+    // What the layers above keep first (it may hold cursors), then the cursors: they use the
+    // stores.
+    attachments_.clear();
     cursors_.clear();
+}
+
+std::shared_ptr<void> DataSet::attachment(const QString& key,
+                                          const std::function<std::shared_ptr<void>()>& make) {
+    auto it = attachments_.find(key);
+    if (it != attachments_.end()) return it->second;
+    std::shared_ptr<void> made = make ? make() : nullptr;
+    if (made) attachments_[key] = made;
+    return made;
 }
 
 void DataSet::setdatapath(QList<DataEntry>& entries, const QString& window) {
@@ -249,6 +260,11 @@ std::shared_ptr<Store> DataSet::server(DatabaseKind kind) {
 Cursor* DataSet::find(const QString& alias) const {
     auto it = cursors_.find(alias.toLower());
     return it == cursors_.end() ? nullptr : it->second.get();
+}
+
+std::shared_ptr<Cursor> DataSet::cursorPtr(const QString& alias) const {
+    auto it = cursors_.find(alias.toLower());
+    return it == cursors_.end() ? nullptr : it->second;
 }
 
 Cursor& DataSet::cursor(const QString& alias) const {

@@ -16,6 +16,7 @@
 
 #include <QList>
 #include <QString>
+#include <functional>
 #include <map>
 #include <memory>
 #include <vector>
@@ -64,6 +65,9 @@ public:
 
     Cursor* find(const QString& alias) const;
     Cursor& cursor(const QString& alias) const;  // must be open
+    // The cursor shared, for holders that must notice when it is closed or replaced (a grid
+    // keeps a weak_ptr); null when not open.
+    std::shared_ptr<Cursor> cursorPtr(const QString& alias) const;
     bool isOpen(const QString& alias) const { return find(alias) != nullptr; }
     QStringList aliases() const;
     void close(const QString& alias);
@@ -92,6 +96,11 @@ public:
     // c_CursorInfo of SQL mode (null until a view entry was opened).
     Cursor* cursorInfo() const { return find(kCursorInfo); }
 
+    // An object a layer above keeps with this set under `key` (the fetch state of the server
+    // views): made by `make` on first use, destroyed with the set, before its cursors.
+    std::shared_ptr<void> attachment(const QString& key,
+                                     const std::function<std::shared_ptr<void>()>& make);
+
 private:
     Result<std::shared_ptr<Store>> localStore(DatabaseKind kind, const QString& company,
                                               QString* schema);
@@ -102,6 +111,7 @@ private:
     std::map<QString, std::shared_ptr<SqliteStore>> stores_;  // by file
     std::shared_ptr<Store> work_;
     int scratch_ = 0;
+    std::map<QString, std::shared_ptr<void>> attachments_;
 };
 
 }  // namespace zelvar::knih

@@ -100,6 +100,8 @@ void setTableDisplayName(std::function<QString(const QString&)> name) {
 
 void setSqlReconnect(std::function<bool()> reconnect) { reconnectHook() = std::move(reconnect); }
 
+bool sql_reconnect() { return reconnectHook() && reconnectHook()(); }
+
 bool emptydate(const Date& date) {
     if (date.isEmpty()) return true;
     if (!appState().g_sqlverze) return false;
@@ -122,9 +124,9 @@ qint64 sql_command(DataSet& set, const QString& command, const QList<Value>& val
                                                           displayName(table) + QStringLiteral("...")
                                                     : options.message,
                           NoticeWait::NoWait);
-        auto n = set.select(command, values, cursorName);
+        auto n = set.select(command, values, cursorName, options.declared);
         if (!n && sqlMode && reconnectHook() && reconnectHook()())
-            n = set.select(command, values, cursorName);
+            n = set.select(command, values, cursorName, options.declared);
         if (!n) {
             messages().clearNotice();
             setError(error, n.error());

@@ -29,6 +29,8 @@ struct SqlOptions {
     QString cursor = {};   // result cursor, "c_SQLSelect" when empty
     QString index = {};    // index clause built on the result: "doklad TAG doklad"
     QString message = {};  // replaces the default wait text
+    // Types of result columns by name, before those the statement's tables give (select only).
+    std::vector<ColumnDef> declared = {};
 };
 
 qint64 sql_command(DataSet& set, const QString& command, const QList<Value>& values = {},
@@ -51,5 +53,7 @@ bool emptydate(const Date& date);
 // optional.
 void setTableDisplayName(std::function<QString(const QString&)> name);
 void setSqlReconnect(std::function<bool()> reconnect);
+// Runs the installed reconnection; false when none is installed or it did not reconnect.
+bool sql_reconnect();
 
 }  // namespace zelvar::knih

@@ -231,6 +231,8 @@ DbError SqliteStore::setUp(const SqliteOptions& options) {
     if (!handle_) return DbError::failed(QStringLiteral("Databáze SQLite není dostupná"));
     if (!registerCzechCollation(handle_))
         return DbError::failed(QStringLiteral("Nelze zaregistrovat české řazení"));
+    if (!registerTextFunctions(handle_))
+        return DbError::failed(QStringLiteral("Nelze zaregistrovat textové funkce"));
     sqlite3_busy_handler(handle_, &SqliteStore::busyHandler, this);
     sqlite3_extended_result_codes(handle_, 1);
     if (DbError e = execScript(QStringLiteral("PRAGMA temp_store = MEMORY"))) return e;

@@ -33,6 +33,13 @@ public:
     // setSearchKind(); its value() (the text being typed) is not kept there.
     virtual int searchKind() const { return 0; }
     virtual void setSearchKind(int) {}
+    // What the filter-dialog helpers (`filtrrefresh`, `filtrunselect`) use: whether the control
+    // takes input, its left edge in the dialog (screen units), and for a combo box the choice of
+    // its first entry, redrawn.
+    virtual bool isEnabled() const { return true; }
+    virtual void setEnabled(bool) {}
+    virtual int left() const { return 0; }
+    virtual void selectFirstEntry() {}
 };
 
 class SettingsContainer {

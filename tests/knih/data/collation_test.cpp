@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "fixture.h"
+#include "knih/data/sqlitestore.h"
 
 namespace zelvar::testing {
 namespace {
@@ -62,6 +63,26 @@ TEST_F(CzechListTest, LocalListOrderedByNameIndex) {
     Cursor& n = s2.cursor("c_n");
     for (n.first(); !n.atEnd(); n.next()) viaSql << n.text("nazev");
     EXPECT_EQ(viaSql, order);
+}
+
+TEST(UnicodeLower, FoldsCzechLettersOnEveryConnection) {
+    auto store = SqliteStore::openMemory();
+    ASSERT_TRUE(store);
+    const struct {
+        const char* in;
+        QVariant out;
+    } cases[] = {{"ČEŘNÝ Ťuk", QString::fromUtf8("čeřný ťuk")},
+                 {"ŽÁK-ŮŇ 12", QString::fromUtf8("žák-ůň 12")},
+                 {"", QString()}};
+    for (const auto& c : cases) {
+        auto r = store.value()->scalar(QStringLiteral("SELECT unicode_lower(?)"),
+                                       {QString::fromUtf8(c.in)});
+        ASSERT_TRUE(r) << r.error().message.toStdString();
+        EXPECT_EQ(r.value().toString(), c.out.toString()) << c.in;
+    }
+    auto null = store.value()->scalar(QStringLiteral("SELECT unicode_lower(NULL) IS NULL"));
+    ASSERT_TRUE(null);
+    EXPECT_EQ(null.value().toInt(), 1);
 }
 
 }  // namespace

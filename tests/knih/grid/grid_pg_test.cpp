@@ -1,0 +1,112 @@
+// The grid over a server view against the PostgreSQL server of scripts/pgtest.sh (skipped when
+// ZELVAR_PG_PORT is not set): the view opens on its first batch and the grid fetches the next
+// one when it scrolls to the end.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QRandomGenerator>
+#include <QTest>
+
+#include "fakes.h"
+#include "knih/core/guid.h"
+#include "knih/data/server/odbcstore.h"
+#include "knih/data/server/serverview.h"
+#include "knih/data/sqlitestore.h"
+#include "knih/grid/cgrid.h"
+#include "knih/grid/viewbatches.h"
+
+namespace zelvar::knih {
+namespace {
+
+TableDef fakvyst() {
+    return TableDef(QStringLiteral("fakvyst"), QStringLiteral("qvrj"))
+        .c(QStringLiteral("doklad"), 10, RefKind::Document)
+        .index(QStringLiteral("doklad"), {QStringLiteral("doklad")}, true);
+}
+
+OdbcSettings pgSettings() {
+    OdbcSettings s;
+    s.server = ServerKind::PostgreSql;
+    s.driver = qEnvironmentVariable("ZELVAR_PG_ODBC_DRIVER");
+    s.host = qEnvironmentVariable("ZELVAR_PG_HOST", QStringLiteral("127.0.0.1"));
+    s.port = qEnvironmentVariable("ZELVAR_PG_PORT").toInt();
+    s.user = qEnvironmentVariable("ZELVAR_PG_USER");
+    return s;
+}
+
+class GridOverView : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (qEnvironmentVariableIsEmpty("ZELVAR_PG_PORT"))
+            GTEST_SKIP() << "ZELVAR_PG_PORT is not set: no PostgreSQL server";
+        appState().g_sqlverze = true;
+        auto s = OdbcStore::open(pgSettings(), qEnvironmentVariable("ZELVAR_PG_DB"));
+        ASSERT_TRUE(s) << s.error().message.toStdString();
+        server = s.value();
+        schema = QStringLiteral("g%1_%2")
+                     .arg(QCoreApplication::applicationPid())
+                     .arg(QRandomGenerator::global()->bounded(1000000));
+        ASSERT_TRUE(server->exec(QStringLiteral("CREATE SCHEMA ") + schema));
+        ASSERT_TRUE(server->exec(QStringLiteral("SET search_path TO ") + schema));
+        auto w = SqliteStore::openMemory();
+        ASSERT_TRUE(w);
+        work = w.value();
+    }
+    void TearDown() override {
+        appState().g_sqlverze = false;
+        if (server) {
+            while (server->depth() > 0) server->rollback();
+            EXPECT_TRUE(
+                server->exec(QStringLiteral("DROP SCHEMA ") + schema + QStringLiteral(" CASCADE")));
+        }
+    }
+
+    testing::ScopedFakes fakes;
+    std::shared_ptr<OdbcStore> server;
+    std::shared_ptr<SqliteStore> work;
+    QString schema;
+};
+
+TEST_F(GridOverView, TheGridFetchesTheViewsNextBatchAtItsEnd) {
+    const TableDef t = fakvyst();
+    for (const QString& sql : server->dialect().createTable(t)) ASSERT_TRUE(server->exec(sql));
+    {
+        Transaction tx(*server);
+        for (int i = 1; i <= 250; ++i)
+            ASSERT_TRUE(server->exec(
+                server->dialect().insert(t, {kGuidColumn, "doklad"}),
+                {generateGuid(), QStringLiteral("FV%1").arg(i, 3, 10, QLatin1Char('0'))}));
+        ASSERT_FALSE(tx.commit());
+    }
+    auto opened = ServerView::open(work, server, t);
+    ASSERT_TRUE(opened) << opened.error().message.toStdString();
+    const std::shared_ptr<ServerView> view = opened.value();
+    ASSERT_EQ(view->requery().value(), kViewFetchSize);
+
+    CGrid grid;
+    GridColumn doklad;
+    doklad.name = QStringLiteral("Column1");
+    doklad.controlSource = QStringLiteral("fakvyst.doklad");
+    grid.addColumn(doklad);
+    grid.setRecordSource(QStringLiteral("fakvyst"), view->cursorPtr(), batchesOf(view));
+    grid.resize(300, 200);
+    grid.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(grid.cursorModel()->rowCount(), 100);
+    for (int expected : {200, 250}) {
+        grid.scrollToTop();
+        QCoreApplication::processEvents();
+        grid.scrollToBottom();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(grid.cursorModel()->rowCount(), expected);
+    }
+    EXPECT_FALSE(view->canFetchMore());
+    EXPECT_FALSE(grid.cursorModel()->canFetchMore({}));
+    EXPECT_EQ(grid.cursorModel()->index(249, 0).data().toString(), "FV250");
+    EXPECT_EQ(grid.currentIndex().row(), 0);
+    EXPECT_EQ(view->cursor().text("doklad"), "FV001");  // batches keep the position
+}
+
+}  // namespace
+}  // namespace zelvar::knih
