@@ -6,6 +6,7 @@
 #include "knih/data/schemaupdate.h"
 #include "knih/records/parametrystore.h"
 #include "knih/vat/sazbydph.h"
+#include "knih/views/sqlzmeny.h"
 
 namespace zelvar::shell {
 
@@ -17,6 +18,7 @@ void declareProgramTables() {
     knih::declareAccessTables(schema);
     knih::declareRecordsTables(schema);
     knih::declareVatTables(schema);
+    knih::declareSqlZmenyTable(schema);
 }
 
 knih::DbError openCompanyData() {
