@@ -369,4 +369,24 @@ Value FBase::saverestorevariablesxmlparent(const QString& action, const QString&
                                        parent ? root.containerFor(parent) : nullptr);
 }
 
+QString FBase::useraccess(const QString& module, bool nomessage, const Value& journal) {
+    const AccessResult r = AccessService(dataSession()).useraccess(module, nomessage, journal);
+    r.applyTo(p_useraccess, p_denikaccess);
+    return p_useraccess;
+}
+
+DbError FBase::zapisakce(const QString& action, const QString& text, const AuditSubject& subject) {
+    return AccessService(dataSession()).zapisakce(action, text, subject);
+}
+
+bool FBase::uzaverkaobdobi(const Date& issue, const Date& tax, const Date& posting, bool nomessage,
+                           const QString& module) {
+    return AccessService(dataSession()).uzaverkaobdobi(issue, tax, posting, nomessage, module);
+}
+
+DbError FBase::zapiszmeny(const QString& table, const QString& key, bool deleted,
+                          const Value& datetime, qint64 id) {
+    return AccessService(dataSession()).zapiszmeny(table, key, deleted, datetime, id);
+}
+
 }  // namespace zelvar::knih

@@ -6,6 +6,7 @@
 // (mode and arguments), shows it modally or not, and collects its result when it closes.
 #pragma once
 
+#include "knih/access/accessservice.h"
 #include <QPointer>
 #include <QStringList>
 #include <QVariantList>
@@ -110,6 +111,17 @@ public:
     void kontrolaguid(const QString& alias);
     // Clears every marked choice of a filter dialog (its own override).
     virtual void filtrunselect() {}
+
+    // --- Access levels, audit log, period locks, change log (see AccessService) ---
+    // The user's level in `module`; sets `p_useraccess` and `p_denikaccess` when they change.
+    QString useraccess(const QString& module = {}, bool nomessage = false,
+                       const Value& journal = {});
+    DbError zapisakce(const QString& action, const QString& text = {},
+                      const AuditSubject& subject = {});
+    bool uzaverkaobdobi(const Date& issue, const Date& tax = {}, const Date& posting = {},
+                        bool nomessage = false, const QString& module = {});
+    DbError zapiszmeny(const QString& table, const QString& key, bool deleted,
+                       const Value& datetime = {}, qint64 id = 0);
 
     // --- Settings of the window's controls (see WindowSettings) ---
     QString memstanice(const QString& name = {}, const QString& extension = {},

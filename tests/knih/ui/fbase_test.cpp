@@ -17,6 +17,8 @@
 #include "knih/core/guid.h"
 #include "knih/data/dataset.h"
 #include "knih/ui/fapp.h"
+#include "knih/access/accesstables.h"
+#include "knih/data/schemaupdate.h"
 #include "knih/ui/formtool.h"
 #include "knih/ui/windowhooks.h"
 #include "printers.h"
@@ -402,6 +404,28 @@ TEST_F(FBaseTest, IdentifikacepobockaOverTheWindowsTables) {
     EXPECT_EQ(text("p_pscu"), QStringLiteral("602 00"));
     EXPECT_EQ(text("p_telefonu"), QStringLiteral("777 000 111"));
     EXPECT_EQ(w->set.find(QStringLiteral("pobocky"))->recno(), before);
+}
+
+}  // namespace
+}  // namespace zelvar::knih
+
+namespace zelvar::knih {
+namespace {
+
+// The window's access operations reach the open company's tables: with no users at all the
+// company is open to everyone, and the window's level follows.
+TEST_F(FBaseTest, UseraccessOfACompanyWithoutUsersIsFullAndSetsTheWindowsLevel) {
+    static const bool declared = [] {
+        declareAccessTables(appSchema());
+        return true;
+    }();
+    (void)declared;
+    appState().gs_firma = QStringLiteral("4");
+    ASSERT_FALSE(createCompany(QStringLiteral("4")));
+    ProbeWindow* w = window("faktury");
+    EXPECT_EQ(w->useraccess(QStringLiteral("FaktVyst")), kLevelPlny);
+    EXPECT_EQ(w->p_useraccess, kLevelPlny);
+    EXPECT_TRUE(fakes.messages->boxes.empty());
 }
 
 }  // namespace
