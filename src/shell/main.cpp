@@ -8,6 +8,7 @@
 #include "knih/ui/widgetmessages.h"
 #include "knih/ui/windowfactory.h"
 #include "knih/ui/windowhooks.h"
+#include "knih/controls/controlswindows.h"
 #include "knih/views/sqlfiltr.h"
 #include "shell/appkeys.h"
 #include "shell/programtables.h"
@@ -26,6 +27,7 @@ int main(int argc, char** argv) {
     knih::installWidgetServices();
     // Windows built so far replace their stubs in the registry.
     knih::registerSqlfiltr();
+    knih::registerControlsWindows();
     knih::installDefaultServices();
     knih::appState().programDir = knih::environment().programDir();
     shell::setWindowHost(std::make_shared<shell::RegistryWindowHost>());
