@@ -9,6 +9,10 @@
 #include "knih/ui/windowfactory.h"
 #include "knih/ui/windowhooks.h"
 #include "knih/controls/controlswindows.h"
+#include "knih/menus/puradkovani.h"
+#include "knih/menus/shortmenu.h"
+#include "knih/print/ui/printwindows.h"
+#include "knih/print/ui/systemprinting.h"
 #include "knih/views/sqlfiltr.h"
 #include "shell/appkeys.h"
 #include "shell/programtables.h"
@@ -28,6 +32,10 @@ int main(int argc, char** argv) {
     // Windows built so far replace their stubs in the registry.
     knih::registerSqlfiltr();
     knih::registerControlsWindows();
+    knih::print::installSystemPrinting();
+    knih::print::registerPrintWindows();
+    knih::registerMenusWindows();
+    knih::installShortMenu();
     knih::installDefaultServices();
     knih::appState().programDir = knih::environment().programDir();
     shell::setWindowHost(std::make_shared<shell::RegistryWindowHost>());

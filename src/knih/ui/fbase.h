@@ -153,6 +153,11 @@ public:
 
     // --- What subclasses tell the framework ---
     virtual bool isListWindow() const { return false; }  // fgrid, fgridp
+    // The framework class the window derives from: "fgrid", "fgridp", "fedit", or "fbase" for
+    // the others; the context menu's rules tell windows apart by it.
+    virtual QString windowClass() const {
+        return isListWindow() ? QStringLiteral("fgrid") : QStringLiteral("fbase");
+    }
     virtual bool centreOnOpen() const { return true; }   // fapp: false
     // The window's private set of open tables, shared with its edit windows; null for a
     // window without tables of its own.
