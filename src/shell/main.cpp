@@ -9,6 +9,8 @@
 #include "knih/ui/windowfactory.h"
 #include "knih/ui/windowhooks.h"
 #include "knih/controls/controlswindows.h"
+#include "knih/export/barcodes.h"
+#include "knih/export/ui/exportwindows.h"
 #include "knih/menus/puradkovani.h"
 #include "knih/menus/shortmenu.h"
 #include "knih/print/ui/printwindows.h"
@@ -36,6 +38,8 @@ int main(int argc, char** argv) {
     knih::print::registerPrintWindows();
     knih::registerMenusWindows();
     knih::installShortMenu();
+    knih::registerExportWindows();
+    knih::registerLabelBarcodes();
     knih::installDefaultServices();
     knih::appState().programDir = knih::environment().programDir();
     shell::setWindowHost(std::make_shared<shell::RegistryWindowHost>());
