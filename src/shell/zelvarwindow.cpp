@@ -1,10 +1,12 @@
 #include "shell/zelvarwindow.h"
 
+#include <QCloseEvent>
 #include <QLabel>
 #include <QStatusBar>
 #include <cstdio>
 
 #include "knih/core/appstate.h"
+#include "knih/ui/windowhooks.h"
 
 namespace zelvar::shell {
 
@@ -25,6 +27,14 @@ ZelvarWindow::ZelvarWindow(QWidget* parent) : QMainWindow(parent) {
     setCentralWidget(body);
     statusBar()->showMessage(QStringLiteral(" %1)").arg(knih::appState().gs_firma));
     resize(900, 600);
+}
+
+void ZelvarWindow::closeEvent(QCloseEvent* event) {
+    if (!knih::mainWindowClosable()) {
+        event->ignore();
+        return;
+    }
+    QMainWindow::closeEvent(event);
 }
 
 void ZelvarWindow::showEvent(QShowEvent* event) {

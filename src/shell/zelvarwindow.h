@@ -17,6 +17,8 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    // While the layout designer is open the main window cannot be closed.
+    void closeEvent(QCloseEvent* event) override;
 };
 
 }  // namespace zelvar::shell

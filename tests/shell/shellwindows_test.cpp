@@ -8,6 +8,7 @@
 
 #include "fakes.h"
 #include "knih/core/appstate.h"
+#include "knih/ui/windowhooks.h"
 #include "shell/appkeys.h"
 #include "shell/qvrapp.h"
 #include "shell/qvtitulni.h"
@@ -69,6 +70,23 @@ TEST(AppKeys, F5InAnyWindowBringsTheOpenWindowsToTheFront) {
     ASSERT_EQ(fakes.shell->calls.size(), 1u);
     EXPECT_EQ(fakes.shell->calls[0].target, fakes.path("zelvar.chm"));
     shell::setWindowHost(nullptr);
+}
+
+}  // namespace
+}  // namespace zelvar::testing
+
+namespace zelvar::testing {
+namespace {
+
+// The layout designer keeps the main window open until it closes itself.
+TEST(ZelvarWindowClose, RefusedWhileTheMainWindowIsNotClosable) {
+    ScopedFakes fakes;
+    shell::ZelvarWindow w;
+    w.show();
+    knih::setMainWindowClosable(false);
+    EXPECT_FALSE(w.close());
+    knih::setMainWindowClosable(true);
+    EXPECT_TRUE(w.close());
 }
 
 }  // namespace

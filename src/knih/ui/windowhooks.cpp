@@ -8,6 +8,7 @@ struct Hooks {
     QuitHook quit;
     HelpHook help;
     QString topic;
+    bool mainClosable = true;
 };
 
 Hooks& hooks() {
@@ -19,6 +20,9 @@ Hooks& hooks() {
 
 void setQuitHook(QuitHook hook) { hooks().quit = std::move(hook); }
 void setHelpHook(HelpHook hook) { hooks().help = std::move(hook); }
+
+void setMainWindowClosable(bool closable) { hooks().mainClosable = closable; }
+bool mainWindowClosable() { return hooks().mainClosable; }
 
 void runQuitProtocol() {
     if (hooks().quit) hooks().quit();

@@ -15,6 +15,11 @@ using HelpHook = std::function<void(const QString& topic)>;
 void setQuitHook(QuitHook hook);
 void setHelpHook(HelpHook hook);
 
+// While a layout designer is open the main window must not close: the designer clears the flag
+// for its time and the main window's close handling asks it.
+void setMainWindowClosable(bool closable);
+bool mainWindowClosable();
+
 // Alt+F4 in any window: runs the quit protocol when the main window has installed it.
 void runQuitProtocol();
 
