@@ -29,6 +29,7 @@ struct MainWindowProps {
     QString p_errorlog;            // trace text; active when not empty
     QString p_errorinfo;           // last-step note
     bool p_selectonentry = false;  // text boxes select their content on entry
+    bool p_czechcollate = false;   // lists sort with Czech collation
     QString p_systemadmin;         // "YES", "NO", "UNDEFINED"
 };
 

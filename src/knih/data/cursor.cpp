@@ -803,6 +803,7 @@ Cursor::Kind Cursor::kind() const { return d->kind; }
 const QString& Cursor::alias() const { return d->alias; }
 const TableDef& Cursor::table() const { return d->def; }
 Store& Cursor::store() const { return *d->store; }
+const QString& Cursor::storedName() const { return d->qname; }
 
 bool Cursor::first() {
     d->ensureSnapshot();

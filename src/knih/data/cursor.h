@@ -71,6 +71,9 @@ public:
     const QString& alias() const;
     const TableDef& table() const;
     Store& store() const;  // where the rows are (the company file or the work store)
+    // The rows' table in `store()` as a statement there names it: "fakvyst", "sys"."pristupy",
+    // temp."c_fakvyst" (a temporary cursor or a view's cache).
+    const QString& storedName() const;
 
     // Position. Deleted rows are skipped.
     bool first();

@@ -192,6 +192,24 @@ void WidgetControl::setSearchKind(int kind) {
     if (widget_) widget_->setProperty("p_value", kind);
 }
 
+bool WidgetControl::isEnabled() const { return widget_ && widget_->isEnabledTo(widget_->window()); }
+
+void WidgetControl::setEnabled(bool enabled) {
+    if (widget_) widget_->setEnabled(enabled);
+}
+
+int WidgetControl::left() const {
+    if (!widget_) return 0;
+    return widget_->mapTo(widget_->window(), QPoint(0, 0)).x();
+}
+
+void WidgetControl::selectFirstEntry() {
+    auto* c = qobject_cast<QComboBox*>(widget_.data());
+    if (!c || c->count() == 0) return;
+    c->setCurrentIndex(0);
+    c->update();
+}
+
 QTabWidget* pageFrameOf(QWidget* window) {
     if (!window) return nullptr;
     return window->findChild<QTabWidget*>(kPageFrame);

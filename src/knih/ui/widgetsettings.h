@@ -35,6 +35,12 @@ public:
     void setValue(const Value& v) override;
     int searchKind() const override;
     void setSearchKind(int kind) override;
+    // The control's own enabled state (whatever its window's), its left edge in its window,
+    // and for a combo box the choice of its first entry.
+    bool isEnabled() const override;
+    void setEnabled(bool enabled) override;
+    int left() const override;
+    void selectFirstEntry() override;
     QWidget* widget() const { return widget_; }
 
 private:

@@ -326,5 +326,19 @@ TEST_F(CursorTest, TemporaryCursorIsUnbufferedAndKeepsItsUniqueIndex) {
     EXPECT_EQ(set.work().scalar("SELECT sum(mnozstvi) FROM c_klice").value().toInt(), 3000);
 }
 
+TEST_F(CursorTest, StoredNameNamesTheRowsTableInItsStore) {
+    DataSet set;
+    Cursor& fa = invoices(set, {{"F1", "a"}, {"F2", "b"}});
+    TableDef fields("c_klice", "");
+    fields.c("klic", 20);
+    Cursor& k = *set.createCursor(fields).value();
+    ASSERT_FALSE(k.appendRow({{"klic", QStringLiteral("A")}}));
+    for (const Cursor* c : {&fa, &k}) {
+        const auto n = c->store().scalar("SELECT count(*) FROM " + c->storedName());
+        ASSERT_TRUE(n) << str(n.error()).toStdString();
+        EXPECT_EQ(n.value().toLongLong(), c->count()) << c->storedName().toStdString();
+    }
+}
+
 }  // namespace
 }  // namespace zelvar::testing
