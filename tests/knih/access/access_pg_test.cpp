@@ -8,19 +8,10 @@
 
 #include "accessfixture.h"
 #include "knih/data/server/odbcstore.h"
+#include "pgserver.h"
 
 namespace zelvar::testing {
 namespace {
-
-OdbcSettings pgSettings() {
-    OdbcSettings s;
-    s.server = ServerKind::PostgreSql;
-    s.driver = qEnvironmentVariable("ZELVAR_PG_ODBC_DRIVER");
-    s.host = qEnvironmentVariable("ZELVAR_PG_HOST", QStringLiteral("127.0.0.1"));
-    s.port = qEnvironmentVariable("ZELVAR_PG_PORT").toInt();
-    s.user = qEnvironmentVariable("ZELVAR_PG_USER");
-    return s;
-}
 
 class SqlModeAccess : public ::testing::Test {
 protected:

@@ -8,6 +8,7 @@
 
 #include "fixture.h"
 #include "knih/data/server/odbcstore.h"
+#include "pgserver.h"
 #include "knih/docxml/mailing.h"
 #include "knih/docxml/xmlexportdoklad.h"
 
@@ -15,16 +16,6 @@ namespace zelvar::knih {
 namespace {
 
 using namespace zelvar::testing;
-
-OdbcSettings pgSettings() {
-    OdbcSettings o;
-    o.server = ServerKind::PostgreSql;
-    o.driver = qEnvironmentVariable("ZELVAR_PG_ODBC_DRIVER");
-    o.host = qEnvironmentVariable("ZELVAR_PG_HOST", QStringLiteral("127.0.0.1"));
-    o.port = qEnvironmentVariable("ZELVAR_PG_PORT").toInt();
-    o.user = qEnvironmentVariable("ZELVAR_PG_USER");
-    return o;
-}
 
 class OnPostgres : public DocumentTest {
 protected:

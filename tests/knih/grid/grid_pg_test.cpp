@@ -10,6 +10,7 @@
 #include "fakes.h"
 #include "knih/core/guid.h"
 #include "knih/data/server/odbcstore.h"
+#include "pgserver.h"
 #include "knih/data/server/serverview.h"
 #include "knih/data/sqlitestore.h"
 #include "knih/grid/cgrid.h"
@@ -22,16 +23,6 @@ TableDef fakvyst() {
     return TableDef(QStringLiteral("fakvyst"), QStringLiteral("qvrj"))
         .c(QStringLiteral("doklad"), 10, RefKind::Document)
         .index(QStringLiteral("doklad"), {QStringLiteral("doklad")}, true);
-}
-
-OdbcSettings pgSettings() {
-    OdbcSettings s;
-    s.server = ServerKind::PostgreSql;
-    s.driver = qEnvironmentVariable("ZELVAR_PG_ODBC_DRIVER");
-    s.host = qEnvironmentVariable("ZELVAR_PG_HOST", QStringLiteral("127.0.0.1"));
-    s.port = qEnvironmentVariable("ZELVAR_PG_PORT").toInt();
-    s.user = qEnvironmentVariable("ZELVAR_PG_USER");
-    return s;
 }
 
 class GridOverView : public ::testing::Test {

@@ -9,22 +9,13 @@
 #include "fixture.h"
 #include "knih/core/guid.h"
 #include "knih/data/server/odbcstore.h"
+#include "pgserver.h"
 #include "knih/settings/hooks.h"
 
 namespace zelvar::testing {
 namespace {
 
 QString s(const char* utf8) { return QString::fromUtf8(utf8); }
-
-OdbcSettings pgSettings() {
-    OdbcSettings o;
-    o.server = ServerKind::PostgreSql;
-    o.driver = qEnvironmentVariable("ZELVAR_PG_ODBC_DRIVER");
-    o.host = qEnvironmentVariable("ZELVAR_PG_HOST", QStringLiteral("127.0.0.1"));
-    o.port = qEnvironmentVariable("ZELVAR_PG_PORT").toInt();
-    o.user = qEnvironmentVariable("ZELVAR_PG_USER");
-    return o;
-}
 
 class RecordsOnPostgres : public RecordsTest {
 protected:

@@ -9,6 +9,7 @@
 #include "fixture.h"
 #include "knih/core/guid.h"
 #include "knih/data/server/odbcstore.h"
+#include "pgserver.h"
 #include "knih/data/sqlcommand.h"
 #include "knih/ui/windowfactory.h"
 #include "knih/views/serverviews.h"
@@ -21,16 +22,6 @@ namespace {
 
 using Fields = QList<std::pair<QString, Value>>;
 using testing::localCursor;
-
-OdbcSettings pgSettings() {
-    OdbcSettings s;
-    s.server = ServerKind::PostgreSql;
-    s.driver = qEnvironmentVariable("ZELVAR_PG_ODBC_DRIVER");
-    s.host = qEnvironmentVariable("ZELVAR_PG_HOST", QStringLiteral("127.0.0.1"));
-    s.port = qEnvironmentVariable("ZELVAR_PG_PORT").toInt();
-    s.user = qEnvironmentVariable("ZELVAR_PG_USER");
-    return s;
-}
 
 ::testing::AssertionResult ran(Store& store, const QString& sql,
                                const QList<QVariant>& values = {}) {

@@ -11,6 +11,7 @@
 #include "knih/data/schemaupdate.h"
 #include "knih/data/server/databasename.h"
 #include "knih/data/server/odbcstore.h"
+#include "pgserver.h"
 #include "knih/data/server/postgresdialect.h"
 #include "knih/data/server/serverview.h"
 #include "knih/data/sqlcommand.h"
@@ -45,16 +46,6 @@ TableDef adresy() {
         .c(QStringLiteral("ico"), 12)
         .c(QStringLiteral("firma"), 40)
         .index(QStringLiteral("firma"), {QStringLiteral("firma")});
-}
-
-OdbcSettings pgSettings() {
-    OdbcSettings s;
-    s.server = ServerKind::PostgreSql;
-    s.driver = qEnvironmentVariable("ZELVAR_PG_ODBC_DRIVER");
-    s.host = qEnvironmentVariable("ZELVAR_PG_HOST", QStringLiteral("127.0.0.1"));
-    s.port = qEnvironmentVariable("ZELVAR_PG_PORT").toInt();
-    s.user = qEnvironmentVariable("ZELVAR_PG_USER");
-    return s;
 }
 
 ::testing::AssertionResult ran(Store& store, const QString& sql,
