@@ -8,25 +8,6 @@ namespace zelvar::knih {
 
 namespace {
 
-// Nothing in it, as the desktop's EMPTY(): blank text, zero, empty date, false, null.
-bool isEmptyValue(const Value& v) {
-    switch (typeOf(v)) {
-        case ValueType::Null:
-            return true;
-        case ValueType::Text:
-            return std::get<QString>(v).trimmed().isEmpty();
-        case ValueType::Number:
-            return std::get<Decimal>(v).isZero();
-        case ValueType::Date:
-            return std::get<Date>(v).isEmpty();
-        case ValueType::DateTime:
-            return !std::get<QDateTime>(v).isValid();
-        case ValueType::Logical:
-            return !std::get<bool>(v);
-    }
-    return true;
-}
-
 // A check box's value: true / false, or 1 / 0.
 bool ticked(const Value& v) {
     if (typeOf(v) == ValueType::Logical) return std::get<bool>(v);

@@ -35,4 +35,14 @@ inline bool logicalOf(const Value& v) {
     return false;
 }
 
+// Nothing in it, as the desktop's EMPTY(): blank text, zero, empty date or date-time, false, null.
+inline bool isEmptyValue(const Value& v) {
+    if (auto s = std::get_if<QString>(&v)) return s->trimmed().isEmpty();
+    if (auto d = std::get_if<Decimal>(&v)) return d->isZero();
+    if (auto d = std::get_if<Date>(&v)) return d->isEmpty();
+    if (auto t = std::get_if<QDateTime>(&v)) return !t->isValid();
+    if (auto b = std::get_if<bool>(&v)) return !*b;
+    return true;
+}
+
 }  // namespace zelvar::knih

@@ -39,15 +39,6 @@ QString textOfValue(const Value& v) {
     return {};
 }
 
-bool isEmptyValue(const Value& v) {
-    if (auto s = std::get_if<QString>(&v)) return s->trimmed().isEmpty();
-    if (auto d = std::get_if<Decimal>(&v)) return d->isZero();
-    if (auto d = std::get_if<Date>(&v)) return d->isEmpty();
-    if (auto t = std::get_if<QDateTime>(&v)) return !t->isValid();
-    if (auto b = std::get_if<bool>(&v)) return !*b;
-    return true;
-}
-
 // The message of a failure the user has to see, once.
 void tell(const DbError& e) { messages().info(e.message, kTitleWarning); }
 

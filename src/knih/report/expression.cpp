@@ -545,24 +545,6 @@ bool logical(const Value& v, const QString& where) {
     fail(QStringLiteral("%1 očekává logickou hodnotu, dostává %2").arg(where, typeName(v)));
 }
 
-bool isEmptyValue(const Value& v) {
-    switch (typeOf(v)) {
-        case ValueType::Null:
-            return true;
-        case ValueType::Text:
-            return std::get<QString>(v).trimmed().isEmpty();
-        case ValueType::Number:
-            return std::get<Decimal>(v).isZero();
-        case ValueType::Date:
-            return std::get<Date>(v).isEmpty();
-        case ValueType::DateTime:
-            return !std::get<QDateTime>(v).isValid();
-        case ValueType::Logical:
-            return !std::get<bool>(v);
-    }
-    return true;
-}
-
 // -1, 0, 1; values of different types cannot be compared (null only with null).
 int compare(const Value& a, const Value& b) {
     if (isNull(a) || isNull(b)) {
