@@ -16,7 +16,7 @@
 #include "knih/data/dataset.h"
 #include "knih/docxml/documentxml.h"
 #include "knih/docxml/httpclient.h"
-#include "knih/docxml/secretstore.h"
+#include "knih/secrets/secretstore.h"
 
 namespace zelvar::knih {
 

@@ -17,7 +17,7 @@
 #include <optional>
 
 #include "knih/data/error.h"
-#include "knih/docxml/secretstore.h"
+#include "knih/secrets/secretstore.h"
 
 namespace zelvar::knih {
 

@@ -26,7 +26,7 @@ TEST(SecretStore, SealsAndOpensUnderTheUsersKey) {
     EXPECT_EQ(store.open(QString()), QString());
 
     // The key lives in the per-user folder, never in the shared data folder.
-    EXPECT_TRUE(QFile::exists(fakes.environment->localData + QStringLiteral("/zelvar/secret.key")));
+    EXPECT_TRUE(QFile::exists(fakes.environment->localData + QStringLiteral("/secret.key")));
     EXPECT_TRUE(QDir(fakes.path(QStringLiteral("Data"))).entryList(QDir::Files).isEmpty());
 }
 
@@ -46,7 +46,7 @@ TEST(SecretStore, RefusesChangedForeignAndPlainText) {
         EXPECT_FALSE(SecretStore::instance().open(bad).has_value()) << bad.toStdString();
 
     // Another user's (or machine's) key: the data alone decrypts nothing.
-    SecretStore other(fakes.path(QStringLiteral("other/secret.key")));
+    SecretStore other(fakes.path(QStringLiteral("other")));
     EXPECT_FALSE(other.open(sealed).has_value());
     EXPECT_EQ(SecretStore::instance().open(sealed), QStringLiteral("token-abc"));
 }
@@ -54,7 +54,7 @@ TEST(SecretStore, RefusesChangedForeignAndPlainText) {
 TEST(SecretStore, DamagedKeyFileIsNeverReplaced) {
     ScopedFakes fakes;
     const QString keyFile = fakes.path(QStringLiteral("k/secret.key"));
-    SecretStore store(keyFile);
+    SecretStore store(fakes.path(QStringLiteral("k")));
     const QString sealed = store.seal(QStringLiteral("x"));
     ASSERT_FALSE(sealed.isEmpty());
     QFile f(keyFile);

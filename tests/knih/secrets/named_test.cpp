@@ -1,18 +1,24 @@
-// The secret store: sealed on disk, readable only with this installation's key, the key
+// Named secrets: sealed on disk, readable only with this installation's key, the key
 // readable by the user alone.
-#include "knih/docxml/secretstore.h"
+#include "knih/secrets/secretstore.h"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
 
-#include "fixture.h"
+#include "fakes.h"
+#include "knih/core/appstate.h"
 
 namespace zelvar::knih {
 namespace {
 
 using namespace zelvar::testing;
+
+QByteArray readAll(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
 
 TEST(SecretStore, KeepsSecretsSealedUnderAKeyOfItsOwn) {
     ScopedFakes fakes;
