@@ -35,7 +35,7 @@ StartAction parseStartAction(const QStringList& args) {
 }
 
 StartProgram::StartProgram(StartHooks hooks) : hooks_(std::move(hooks)) {
-    if (!hooks_.api) hooks_.api = placeholderApiEntry();
+    if (!hooks_.api) hooks_.api = automationApiEntry();
 }
 
 void StartProgram::prelude() {
@@ -63,6 +63,7 @@ int StartProgram::run(const QStringList& args) {
             break;
         case StartMode::Api:
             hooks_.api->run(a.apiId);
+            code = hooks_.api->exitCode();
             break;
         case StartMode::LocalSession:
             appState().g_oapplocalsession = knih::LocalSession{a.versionDifference};
