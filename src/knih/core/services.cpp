@@ -28,6 +28,20 @@ bool Messages::ask(const QString& text, const QString& title, bool defaultNo) {
            Answer::Yes;
 }
 
+int Shell::runProcessOutput(const QString& program, const QStringList& arguments,
+                            const QString& folder, QByteArray& output) {
+    output.clear();
+    QProcess p;
+    if (!folder.isEmpty()) p.setWorkingDirectory(folder);
+    p.setProcessChannelMode(QProcess::SeparateChannels);
+    p.setStandardInputFile(QProcess::nullDevice());
+    p.start(program, arguments);
+    if (!p.waitForStarted()) return -1;
+    p.waitForFinished(-1);
+    output = p.readAllStandardOutput();
+    return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+}
+
 namespace {
 
 // Headless messages: written to stderr; a question takes its preselected answer.

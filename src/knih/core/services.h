@@ -4,6 +4,7 @@
 // set the time. The process installs real implementations at start; tests install fakes.
 #pragma once
 
+#include <QByteArray>
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
@@ -90,6 +91,11 @@ public:
     // Runs a program and waits for it; returns its exit code or -1 when it did not start.
     virtual int runProcess(const QString& program, const QStringList& arguments,
                            const QString& folder) = 0;
+    // Runs a program with an argument list (never through a command interpreter), waits for
+    // it and collects its standard output; returns its exit code or -1 when it did not start
+    // or did not end normally.
+    virtual int runProcessOutput(const QString& program, const QStringList& arguments,
+                                 const QString& folder, QByteArray& output);
 };
 
 // The installed services. `services()` never returns null members after `installDefaults()`.

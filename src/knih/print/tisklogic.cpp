@@ -302,4 +302,17 @@ void writeFolderSettings(const QString& folder, const FolderSettings& f) {
     s.setValue(QStringLiteral("p_kopie"), f.p_kopie);
 }
 
+namespace {
+std::shared_ptr<PrintOutputHandler>& outputHandlerSlot() {
+    static std::shared_ptr<PrintOutputHandler> handler;
+    return handler;
+}
+}  // namespace
+
+void setPrintOutputHandler(std::shared_ptr<PrintOutputHandler> handler) {
+    outputHandlerSlot() = std::move(handler);
+}
+
+PrintOutputHandler* printOutputHandler() { return outputHandlerSlot().get(); }
+
 }  // namespace zelvar::knih::print

@@ -16,8 +16,11 @@
 #include "knih/data/error.h"
 #include "knih/report/report.h"
 
+class QObject;
+
 namespace zelvar::knih {
 class Cursor;
+class DataSet;
 }
 
 namespace zelvar::knih::print {
@@ -195,5 +198,36 @@ struct FolderSettings {
 // The file `sestava` of the workstation in the report folder.
 std::optional<FolderSettings> readFolderSettings(const QString& folder);
 void writeFolderSettings(const QString& folder, const FolderSettings& settings);
+
+// --- Outputs that are not paper ---
+// What the export, the e-mail and the archive copies of the dialog need: the dialog's arguments
+// with the chosen layout, its page range and the calling window's open tables.
+struct OutputRequest {
+    TiskArgs args;  // p_sestava: the chosen layout's name
+    QString layoutPath;
+    report::PageRange range;  // empty: the whole report
+    QString tiskblok;         // g_tiskblok when the output was asked for
+    DataSet* caller = nullptr;
+    QObject* window = nullptr;  // the dialog, parent of any window the output opens
+    // The print record `zapisreport` of the dialog ("MAIL" for an e-mail).
+    std::function<bool(const QString& action)> printRecord;
+};
+// The print output library installs the handler; without one the dialog offers no "Ostatní".
+class PrintOutputHandler {
+public:
+    virtual ~PrintOutputHandler() = default;
+    // "Export sestavy do souboru": the file dialog, then the export. False when the dialog
+    // must stay open (the file dialog cancelled, a format that cannot be written).
+    virtual bool exportReport(const OutputRequest& request) = 0;
+    // "Odeslání sestavy e-mailem": format "pdf" or "html"; in a batch without showing the mail.
+    virtual void mail(const OutputRequest& request, const QString& format) = 0;
+    // The archive copies after a document layout was printed.
+    virtual void archiveCopies(const OutputRequest& request) = 0;
+    // "Nastavení" is offered when the calling window has `TextyTisk` open; it opens TiskParametry.
+    virtual bool offersSettings(const OutputRequest& request) = 0;
+    virtual void settings(const OutputRequest& request) = 0;
+};
+void setPrintOutputHandler(std::shared_ptr<PrintOutputHandler> handler);
+PrintOutputHandler* printOutputHandler();  // null until installed
 
 }  // namespace zelvar::knih::print

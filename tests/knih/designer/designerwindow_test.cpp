@@ -2,16 +2,19 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPointer>
 #include <QPushButton>
+#include <QShortcut>
 #include <QTemporaryDir>
 #include <QTreeWidget>
 
 #include "fakes.h"
+#include "knih/designer/ui/screenmenus.h"
 #include "knih/ui/windowhooks.h"
 
 namespace zelvar::knih::designer {
@@ -110,6 +113,121 @@ TEST_F(DesignerWindowTest, ScreenMenuAndMainWindowLockLastWhileOpen) {
     }
     EXPECT_TRUE(menu.isNull());
     EXPECT_TRUE(mainWindowClosable());
+}
+
+// The items of a menu as "caption|shortcut|enabled"; separators as "-".
+QStringList items(const QMenu* menu) {
+    QStringList out;
+    for (const QAction* a : menu->actions())
+        out << (a->isSeparator() ? QStringLiteral("-")
+                                 : a->text() + "|" + a->shortcut().toString() + "|" +
+                                       (a->isEnabled() ? "on" : "off"));
+    return out;
+}
+
+TEST_F(DesignerWindowTest, ScreenMenuHasTheStandardCommandsInCzech) {
+    DesignerWindow w(open());
+    const QList<QAction*> pads = w.screenMenu()->actions();
+    ASSERT_EQ(pads.size(), 3);
+    EXPECT_EQ(items(pads[0]->menu()),
+              (QStringList{"&Nový...|Ctrl+N|off", "&Otevřít...|Ctrl+O|off", "&Zavřít||on",
+                           "Zavřít vše||on", "-", "&Uložit|Ctrl+S|on", "Uložit j&ako...||on",
+                           "V&rátit||on", "-", "&Import...||off", "&Export...||off", "-",
+                           "&Vzhled stránky...||off", "Ná&hled||off", "&Tisk...|Ctrl+P|off",
+                           "O&deslat...||off", "-", "&Konec||on"}));
+    QStringList upravy;
+    for (const QString& i : items(pads[1]->menu())) upravy << i.section('|', 0, 1);
+    EXPECT_EQ(upravy, (QStringList{"&Zpět|Ctrl+Z",
+                                   "Znov&u|Ctrl+R",
+                                   "-",
+                                   "&Vyjmout|Ctrl+X",
+                                   "&Kopírovat|Ctrl+C",
+                                   "V&ložit|Ctrl+V",
+                                   "Vložit jin&ak...|",
+                                   "V&ymazat|",
+                                   "-",
+                                   "Vybr&at vše|Ctrl+A",
+                                   "-",
+                                   "&Najít...|Ctrl+F",
+                                   "Najít o&pět|Ctrl+G",
+                                   "Za&měnit...|Ctrl+L",
+                                   "-",
+                                   "Vložit objek&t...|",
+                                   "O&bjekt...|",
+                                   "Pr&opojení...|",
+                                   "-",
+                                   "Vlast&nosti...|"}));
+    EXPECT_EQ(items(pads[2]->menu()), QStringList{"&Panely nástrojů...||off"});
+    // The pads' shortcuts differ from their access keys.
+    QStringList keys;
+    for (const QShortcut* s : w.findChildren<QShortcut*>()) keys << s->key().toString();
+    keys.sort();
+    EXPECT_EQ(keys, (QStringList{"Alt+E", "Alt+F", "Alt+V"}));
+}
+
+TEST_F(DesignerWindowTest, EditCommandsActOnTheFocusedBoxAndVratitDropsEdits) {
+    DesignerWindow w(open());
+    w.show();
+    w.activateWindow();
+    w.selectObject(0, 0);
+    QLineEdit* expr = w.objectEdit("expr");
+    expr->setFocus();
+    QApplication::setActiveWindow(&w);
+    ASSERT_EQ(QApplication::focusWidget(), expr);
+    QAction* selectAll = nullptr;
+    QAction* clear = nullptr;
+    for (QAction* a : w.screenMenu()->actions()[1]->menu()->actions()) {
+        if (a->text() == "Vybr&at vše") selectAll = a;
+        if (a->text() == "V&ymazat") clear = a;
+    }
+    ASSERT_TRUE(selectAll && clear);
+    selectAll->trigger();
+    clear->trigger();
+    EXPECT_EQ(expr->text(), "");
+    Q_EMIT expr->editingFinished();
+    EXPECT_TRUE(w.document().isModified());
+    w.revert();
+    EXPECT_FALSE(w.document().isModified());
+    w.selectObject(0, 0);
+    EXPECT_EQ(w.objectEdit("expr")->text(), "c_info.text");
+}
+
+TEST_F(DesignerWindowTest, MainWindowClosabilityReturnsToWhatItWas) {
+    setMainWindowClosable(false);
+    { DesignerWindow w(open()); }
+    EXPECT_FALSE(mainWindowClosable());
+    setMainWindowClosable(true);
+}
+
+TEST(EditMenuTest, OnePadOfTheStandardEditingCommands) {
+    QMenuBar bar;
+    bar.addMenu("Starý");
+    editmenu(bar);
+    ASSERT_EQ(bar.actions().size(), 1);
+    EXPECT_EQ(bar.actions()[0]->text(), "&Edit");
+    QStringList shown;
+    for (const QString& i : items(bar.actions()[0]->menu())) shown << i.section('|', 0, 1);
+    EXPECT_EQ(shown, (QStringList{"&Undo|Ctrl+Z",
+                                  "Re&do|Ctrl+R",
+                                  "-",
+                                  "Cu&t|Ctrl+X",
+                                  "&Copy|Ctrl+C",
+                                  "&Paste|Ctrl+V",
+                                  "Paste &Special...|",
+                                  "Cle&ar|",
+                                  "-",
+                                  "Se&lect All|Ctrl+A",
+                                  "-",
+                                  "&Find...|Ctrl+F",
+                                  "Find A&gain|Ctrl+G",
+                                  "R&eplace...|Ctrl+L",
+                                  "-",
+                                  "&Insert Object...|",
+                                  "&Object...|",
+                                  "Lin&ks...|",
+                                  "-",
+                                  "P&roperties...|"}));
+    EXPECT_FALSE(bar.actions()[0]->menu()->actions()[0]->statusTip().isEmpty());
 }
 
 }  // namespace

@@ -6,16 +6,24 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
 
 #include "fakes.h"
 #include "knih/data/dataset.h"
+#include "knih/designer/ui/designerwindow.h"
 #include "knih/print/ui/printwindows.h"
 #include "knih/print/ui/sstisk.h"
 #include "knih/ui/windowfactory.h"
+#include "knih/ui/windowhooks.h"
 
 namespace zelvar::testing {
 namespace {
@@ -376,6 +384,103 @@ TEST_F(PrintDialogTest, SimpleDialogs) {
     Sstisk label(true);
     label.setAttribute(Qt::WA_DeleteOnClose, false);
     EXPECT_TRUE(label.start({QStringLiteral("sslabel"), {QStringLiteral("adresy")}}));
+}
+
+// --- The layout designer from the dialog ---------------------------------------------------
+
+QJsonObject layoutJson(const QString& path) {
+    QFile f(path);
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << path.toStdString();
+    return QJsonDocument::fromJson(f.readAll()).object();
+}
+
+TEST_F(PrintDialogTest, ModifikaceEditsSavesAsAndNormalisesTheFolder) {
+    // The layouts were written just now: their file date is the clock's today.
+    fakes.clock->current = QDateTime::currentDateTime();
+    ScopedReportTable current(table);
+    auto w = openTisk();
+    ASSERT_EQ(w->sestavy()->itemText(0), "Faktura");
+    EXPECT_TRUE(w->modifikace()->isVisibleTo(w.get()));
+    EXPECT_TRUE(w->xmodifikace()->isVisibleTo(w.get()));
+    bool ran = false;
+    setDesignerRunner([&](designer::DesignerWindow& d) {
+        ran = true;
+        EXPECT_EQ(d.document().name(), "Faktura");
+        EXPECT_EQ(d.document().kind(), report::LayoutKind::Report);
+        // The screen menu is there and the main window may not close while the designer is.
+        ASSERT_TRUE(d.screenMenu());
+        EXPECT_EQ(d.screenMenu()->actions().size(), 3);
+        EXPECT_FALSE(mainWindowClosable());
+        d.selectObject(0, 0);
+        d.objectEdit("text")->setText("Faktura č.");
+        Q_EMIT d.objectEdit("text")->editingFinished();
+        d.objectEdit("expr")->setText("");
+        Q_EMIT d.objectEdit("expr")->editingFinished();
+        EXPECT_TRUE(d.save());
+        for (const char* bad : {"../Faktura", "jinam/Faktura", "a\\b"}) {
+            EXPECT_FALSE(d.saveAs(QString::fromUtf8(bad))) << bad;
+            EXPECT_EQ(d.document().name(), "Faktura");
+        }
+        EXPECT_TRUE(d.saveAs("Nová faktura"));
+    });
+    w->modifikace()->click();
+    setDesignerRunner({});
+    ASSERT_TRUE(ran);
+    EXPECT_TRUE(mainWindowClosable());
+    EXPECT_EQ(fakes.messages->boxes.size(), 3u);  // the three refused names
+    EXPECT_TRUE(w->modifikace()->isVisibleTo(w.get()));
+    EXPECT_FALSE(w->xmodifikace()->isVisibleTo(w.get()));
+    // The list of this dialog stays as it was.
+    EXPECT_EQ(w->sestavy()->count(), 2);
+
+    const QString folder = fakes.path(QString::fromUtf8(kFaktury));
+    const QJsonObject saved = layoutJson(folder + "Faktura.report.json");
+    const QJsonObject object =
+        saved["bands"].toObject()["detail"].toObject()["objects"].toArray().at(0).toObject();
+    EXPECT_EQ(object["text"].toString(), "Faktura č.");
+    // Every report layout of the folder changed today prints on A4 of any printer.
+    for (const char* name : {"Faktura", "Nová faktura", "zálohová"})
+        EXPECT_EQ(layoutJson(folder + QString::fromUtf8(name) + ".report.json")["page"]
+                      .toObject()["size"]
+                      .toString(),
+                  "A4")
+            << name;
+
+    // The next dialog lists the new layout.
+    auto next = openTisk();
+    QStringList listed;
+    for (int i = 0; i < next->sestavy()->count(); ++i) listed << next->sestavy()->itemText(i);
+    EXPECT_EQ(listed, (QStringList{"Faktura", "Nová faktura", "Zálohová"}));
+}
+
+TEST_F(PrintDialogTest, XModifikaceOnALabelLayoutClearsThePageFormatOfReportsOnly) {
+    fakes.clock->current = QDateTime::currentDateTime();
+    const QString folder = QStringLiteral("sestavy/katalog/štítky/");
+    fakes.writeFile(folder + "Adresní.label.json",
+                    R"({"label": {"columns": 3, "rows": 8}, "bands": {"detail": {"height": 30}}})");
+    fakes.writeFile(folder + "Přehled.report.json",
+                    R"({"page": {"size": "A4", "orientation": "landscape"},
+                        "bands": {"detail": {"height": 5}}})");
+    ScopedReportTable current(table);
+    auto w = openTisk({QString(), QStringLiteral("Katalog/Štítky"), QStringLiteral("STITKY")});
+    bool ran = false;
+    setDesignerRunner([&](designer::DesignerWindow& d) {
+        ran = true;
+        EXPECT_EQ(d.document().kind(), report::LayoutKind::Label);
+        auto* rows = d.findChild<QLineEdit*>("page:rows");
+        ASSERT_TRUE(rows);
+        rows->setText("7");
+        Q_EMIT rows->editingFinished();
+        EXPECT_TRUE(d.save());
+    });
+    w->xmodifikace()->click();
+    setDesignerRunner({});
+    ASSERT_TRUE(ran);
+    EXPECT_FALSE(w->modifikace()->isVisibleTo(w.get()));
+    const QJsonObject label = layoutJson(fakes.path(folder + "Adresní.label.json"));
+    EXPECT_EQ(label["label"].toObject()["rows"].toInt(), 7);
+    EXPECT_FALSE(label.contains("page"));
+    EXPECT_FALSE(layoutJson(fakes.path(folder + "Přehled.report.json")).contains("page"));
 }
 
 }  // namespace

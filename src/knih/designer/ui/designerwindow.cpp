@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "knih/core/services.h"
+#include "knih/designer/ui/screenmenus.h"
 #include "knih/report/ui/preview.h"
 #include "knih/ui/windowhooks.h"
 
@@ -106,33 +107,42 @@ DesignerWindow::DesignerWindow(LayoutDocument document, report::RowSource* rows,
     connect(tree_, &QTreeWidget::currentItemChanged, this, [this] { showSelection(); });
 
     fillTree();
+    mainWasClosable_ = mainWindowClosable();
     setMainWindowClosable(false);
 }
 
-DesignerWindow::~DesignerWindow() { setMainWindowClosable(true); }
+DesignerWindow::~DesignerWindow() {
+    // A box losing the focus while the window goes must not reach the window's members.
+    for (QLineEdit* e : objectEdits_) disconnect(e, nullptr, this, nullptr);
+    for (QLineEdit* e : pageEdits_) disconnect(e, nullptr, this, nullptr);
+    setMainWindowClosable(mainWasClosable_);
+}
 
 void DesignerWindow::buildMenu() {
     // `scrmenu`: the standard file, edit and view commands; it lives only with this window.
     menu_ = new QMenuBar(this);
     menu_->setObjectName(QStringLiteral("scrmenu"));
-    QMenu* file = menu_->addMenu(QStringLiteral("&Soubor"));
-    file->addAction(QStringLiteral("&Nový..."))->setEnabled(false);
-    file->addAction(QStringLiteral("&Otevřít..."))->setEnabled(false);
-    file->addAction(QStringLiteral("&Zavřít"), this, &QDialog::reject);
-    file->addSeparator();
-    file->addAction(QStringLiteral("&Uložit"), QKeySequence(QStringLiteral("Ctrl+S")), this,
-                    [this] { save(); });
-    file->addAction(QStringLiteral("Uložit j&ako..."), this, &DesignerWindow::askSaveAs);
-    file->addSeparator();
-    file->addAction(QStringLiteral("&Vzhled stránky..."))->setEnabled(false);
-    file->addAction(QStringLiteral("Ná&hled"))->setEnabled(false);
-    file->addAction(QStringLiteral("&Tisk..."))->setEnabled(false);
-    file->addSeparator();
-    file->addAction(QStringLiteral("&Konec"), this, &QDialog::reject);
-    QMenu* edit = menu_->addMenu(QStringLiteral("Úp&ravy"));
-    edit->addAction(QStringLiteral("&Zpět"))->setEnabled(false);
-    QMenu* view = menu_->addMenu(QStringLiteral("&Zobrazit"));
-    view->addAction(QStringLiteral("&Panely nástrojů..."))->setEnabled(false);
+    FileCommands file;
+    file.zavrit = [this] { reject(); };
+    file.zavritVse = [this] { reject(); };
+    file.konec = [this] { reject(); };
+    file.ulozit = [this] { save(); };
+    file.ulozitJako = [this] { askSaveAs(); };
+    file.vratit = [this] { revert(); };
+    scrmenu(*menu_, file, this);
+}
+
+void DesignerWindow::revert() {
+    QString error;
+    auto saved = LayoutDocument::open(document_.path(), &error);
+    if (!saved) return showError(error);
+    document_ = std::move(*saved);
+    fillTree();
+    showSelection();
+    const bool label = document_.kind() == report::LayoutKind::Label;
+    for (auto it = pageEdits_.begin(); it != pageEdits_.end(); ++it)
+        it.value()->setText(
+            toText(label ? document_.labelProperty(it.key()) : document_.pageProperty(it.key())));
 }
 
 void DesignerWindow::fillTree() {

@@ -1,7 +1,7 @@
 // The layout designer window: the tree of bands and objects, a form of the chosen object's
 // properties and of the page (or label) settings, preview over the caller's rows, "Uložit" and
-// "Uložit jako...". While it is open it has its screen menu `scrmenu` and the main window
-// cannot be closed.
+// "Uložit jako...". While it is open it has its screen menu `scrmenu` (screenmenus.h) and the
+// main window cannot be closed; afterwards the main window is as closable as it was before.
 #pragma once
 
 #include <QDialog>
@@ -36,6 +36,8 @@ public:
     bool save();
     bool saveAs(const QString& name);  // asks before replacing another layout
     void preview();
+    // Reads the layout again as last saved, dropping the edits.
+    void revert();
 
 private:
     void askSaveAs();
@@ -53,6 +55,7 @@ private:
     QHash<QString, QLineEdit*> objectEdits_;
     QHash<QString, QLineEdit*> pageEdits_;
     int band_ = -1, object_ = -1;
+    bool mainWasClosable_ = true;
 };
 
 }  // namespace zelvar::knih::designer

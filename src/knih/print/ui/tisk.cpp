@@ -7,6 +7,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMenu>
 #include <QPushButton>
 #include <QShortcut>
 #include <QSpinBox>
@@ -17,6 +18,8 @@
 #include "knih/core/appstate.h"
 #include "knih/core/services.h"
 #include "knih/data/cursor.h"
+#include "knih/designer/normalize.h"
+#include "knih/designer/ui/designerwindow.h"
 #include "knih/print/documentflags.h"
 #include "knih/report/ui/preview.h"
 
@@ -37,6 +40,11 @@ const QString kTextKorekce = QStringLiteral(
 PreviewHandler& previewHandler() {
     static PreviewHandler handler;
     return handler;
+}
+
+DesignerRunner& designerRunner() {
+    static DesignerRunner runner;
+    return runner;
 }
 
 TiskParametrReader& parametrReader() {
@@ -66,6 +74,8 @@ void showPreview(std::shared_ptr<const report::Document> document) {
     preview.setWindowState(Qt::WindowMaximized);
     preview.exec();
 }
+
+void setDesignerRunner(DesignerRunner runner) { designerRunner() = std::move(runner); }
 
 void setTiskParametrReader(TiskParametrReader reader) { parametrReader() = std::move(reader); }
 
@@ -138,7 +148,19 @@ Tisk::Tisk(QWidget* parent) : FApp(QStringLiteral("tisk"), parent) {
     buttons->addWidget(zpet_);
     buttons->addWidget(nahled_);
     buttons->addWidget(tisk_);
+    ostatni_ = new QPushButton(QStringLiteral("&Ostatní"), this);
+    ostatni_->setObjectName(QStringLiteral("CmdOstatni"));
+    buttons->addWidget(ostatni_);
     layout->addLayout(buttons);
+    auto* designerButtons = new QHBoxLayout;
+    modifikace_ = new QPushButton(QStringLiteral("&Modifikace"), this);
+    modifikace_->setObjectName(QStringLiteral("CmdModifikace"));
+    xmodifikace_ = new QPushButton(QStringLiteral("&XModifikace"), this);
+    xmodifikace_->setObjectName(QStringLiteral("CmdXModifikace"));
+    designerButtons->addStretch();
+    designerButtons->addWidget(modifikace_);
+    designerButtons->addWidget(xmodifikace_);
+    layout->addLayout(designerButtons);
 
     connect(stranky_, &QCheckBox::toggled, this, [this](bool on) {
         od_->setEnabled(on);
@@ -159,6 +181,9 @@ Tisk::Tisk(QWidget* parent) : FApp(QStringLiteral("tisk"), parent) {
     connect(zpet_, &QPushButton::clicked, this, &Tisk::zpetClicked);
     connect(nahled_, &QPushButton::clicked, this, &Tisk::preview);
     connect(tisk_, &QPushButton::clicked, this, &Tisk::print);
+    connect(ostatni_, &QPushButton::clicked, this, &Tisk::ostatniMenu);
+    connect(modifikace_, &QPushButton::clicked, this, [this] { modifyreport(false); });
+    connect(xmodifikace_, &QPushButton::clicked, this, [this] { modifyreport(true); });
     auto* altV = new QShortcut(QKeySequence(QStringLiteral("Alt+V")), this);
     connect(altV, &QShortcut::activated, tiskarny_, [this] { tiskarny_->setFocus(); });
     auto* altA = new QShortcut(QKeySequence(QStringLiteral("Alt+A")), this);
@@ -211,15 +236,17 @@ bool Tisk::init(const WindowRequest& request) {
         return false;
     }
     kopie_->setValue(printProcess().kopie);
+    ostatni_->setVisible(!args_.labels() && printOutputHandler());
 
     switch (batchState(state)) {
         case BatchState::Cyklus:
-            if (printRecord(QStringLiteral("TISK"))) output(true);
+            if (printRecord(QStringLiteral("TISK")) && output(true)) archiveCopies();
             saveSettings();
             release();
             return true;
         case BatchState::CyklusMail:
-            // The e-mail of a document belongs to the output package; nothing is printed.
+            // The e-mail of the document in PDF, without showing it; nothing is printed.
+            outputMail(QStringLiteral("pdf"));
             saveSettings();
             release();
             return true;
@@ -379,16 +406,109 @@ void Tisk::print() {
     if (state == BatchState::StartMail) {
         // "Odeslat maily": the e-mail of the output package; the batch goes on mailing.
         appState().g_tiskblok = nextBatchState(appState().g_tiskblok);
+        outputMail(QStringLiteral("pdf"));
         close();
         return;
     }
     if (args_.labels()) {
         if (!output(true)) return;
     } else {
-        if (printRecord(QStringLiteral("TISK")) && !output(false)) return;
+        if (printRecord(QStringLiteral("TISK"))) {
+            if (!output(false)) return;
+            archiveCopies();
+        }
     }
     if (state == BatchState::Start) appState().g_tiskblok = nextBatchState(appState().g_tiskblok);
     close();
+}
+
+void Tisk::modifyreport(bool bezPaperSize) {
+    const int i = sestavy_->currentIndex();
+    if (i < 0 || i >= layouts_.size()) return;
+    // The command used stays in sight, the other goes out of it.
+    (bezPaperSize ? modifikace_ : xmodifikace_)->hide();
+    QString error;
+    auto document = designer::LayoutDocument::open(layouts_.at(i).path, &error);
+    if (!document) {
+        messages().info(error);
+        sestavy_->setFocus();
+        return;
+    }
+    {
+        std::unique_ptr<report::CursorRows> rows;
+        if (table_ && table_->cursor) rows = std::make_unique<report::CursorRows>(*table_->cursor);
+        designer::DesignerWindow window(std::move(*document), rows.get(),
+                                        table_ ? table_->context : report::ReportContext{}, this);
+        if (designerRunner()) {
+            designerRunner()(window);
+        } else {
+            window.setWindowState(Qt::WindowMaximized);
+            window.exec();
+        }
+    }
+    const designer::NormalizeResult normalized =
+        designer::normalizeFolder(folder_, bezPaperSize, clock().today());
+    if (!normalized.error.isEmpty()) messages().info(normalized.error);
+}
+
+OutputRequest Tisk::outputRequest() {
+    OutputRequest r;
+    r.args = args_;
+    const int i = sestavy_->currentIndex();
+    if (i >= 0 && i < layouts_.size()) r.layoutPath = layouts_.at(i).path;
+    if (stranky_->isChecked()) r.range = {od_->value(), do_->value()};
+    r.tiskblok = appState().g_tiskblok;
+    if (auto* caller = qobject_cast<FBase*>(parentWidget())) r.caller = caller->dataSession();
+    r.window = this;
+    r.printRecord = [this](const QString& action) { return printRecord(action); };
+    return r;
+}
+
+void Tisk::archiveCopies() {
+    if (PrintOutputHandler* h = printOutputHandler(); h && !args_.p_doklad.isEmpty())
+        h->archiveCopies(outputRequest());
+}
+
+void Tisk::outputMail(const QString& format) {
+    if (PrintOutputHandler* h = printOutputHandler()) h->mail(outputRequest(), format);
+}
+
+void Tisk::ostatniAction(int which) {
+    PrintOutputHandler* h = printOutputHandler();
+    if (!h) return;
+    const OutputRequest request = outputRequest();
+    switch (which) {
+        case 0: h->mail(request, QStringLiteral("html")); break;
+        case 1: h->mail(request, QStringLiteral("pdf")); break;
+        case 2: {
+            const bool done = h->exportReport(request);
+            // The export remembers its folder and format; the dialog writes its settings last.
+            const WorkstationSettings w = readWorkstationSettings();
+            settings_.p_exportdir = w.p_exportdir;
+            settings_.p_exportext = w.p_exportext;
+            if (!done) return;
+            break;
+        }
+        default: h->settings(request); return;
+    }
+    // In a print batch the dialog stays for the next document.
+    if (batchState(appState().g_tiskblok) != BatchState::Start) close();
+}
+
+void Tisk::ostatniMenu() {
+    PrintOutputHandler* h = printOutputHandler();
+    if (!h) return;
+    QMenu menu(this);
+    menu.addAction(QStringLiteral("Odeslání sestavy e-mailem (&html formát)"), this,
+                   [this] { ostatniAction(0); });
+    menu.addAction(QStringLiteral("Odeslání sestavy e-mailem (&pdf formát)"), this,
+                   [this] { ostatniAction(1); });
+    menu.addAction(QStringLiteral("E&xport sestavy do souboru"), this, [this] { ostatniAction(2); });
+    if (h->offersSettings(outputRequest())) {
+        menu.addSeparator();
+        menu.addAction(QStringLiteral("&Nastavení"), this, [this] { ostatniAction(3); });
+    }
+    menu.exec(ostatni_->mapToGlobal(QPoint(0, ostatni_->height())));
 }
 
 void Tisk::saveSettings() {

@@ -17,6 +17,10 @@ class QLabel;
 class QPushButton;
 class QSpinBox;
 
+namespace zelvar::knih::designer {
+class DesignerWindow;
+}
+
 namespace zelvar::knih::print {
 
 // Shows a rendered report: by default the preview window, modal and maximised; tests replace it.
@@ -28,6 +32,11 @@ void showPreview(std::shared_ptr<const report::Document> document);
 // replace it. The default reads the table Parametry.
 using TiskParametrReader = std::function<QString(const QString& name, const QString& def)>;
 void setTiskParametrReader(TiskParametrReader reader);
+
+// Runs the layout designer window until the user closes it: by default modal, maximised; tests
+// replace it to drive the window.
+using DesignerRunner = std::function<void(designer::DesignerWindow&)>;
+void setDesignerRunner(DesignerRunner runner);  // empty: the modal window again
 
 class Tisk : public FApp {
     Q_OBJECT
@@ -50,10 +59,20 @@ public:
     QPushButton* zpet() const { return zpet_; }
     QPushButton* nahled() const { return nahled_; }
     QPushButton* tisk() const { return tisk_; }
+    QPushButton* modifikace() const { return modifikace_; }
+    QPushButton* xmodifikace() const { return xmodifikace_; }
+
+    QPushButton* ostatni() const { return ostatni_; }
+    // The items of "Ostatní": 0 e-mail in HTML, 1 e-mail in PDF, 2 export, 3 "Nastavení".
+    void ostatniAction(int which);
 
     void zpetClicked();
     void preview();
     void print();
+    // "Modifikace" / "XModifikace": the chosen layout in the designer; afterwards the printer
+    // settings of the folder's report layouts changed today are normalised (`bezPaperSize`: no
+    // page format at all). The layout list is not read again.
+    void modifyreport(bool bezPaperSize);
 
 protected:
     bool init(const WindowRequest& request) override;
@@ -67,6 +86,10 @@ private:
     // Prints the chosen layout as the dialog is set; false when the layout failed.
     bool output(bool wholeReport);
     void saveSettings();
+    OutputRequest outputRequest();
+    void archiveCopies();
+    void outputMail(const QString& format);
+    void ostatniMenu();
 
     TiskArgs args_;
     ReportTable* table_ = nullptr;
@@ -91,6 +114,9 @@ private:
     QPushButton* zpet_;
     QPushButton* nahled_;
     QPushButton* tisk_;
+    QPushButton* ostatni_;
+    QPushButton* modifikace_;
+    QPushButton* xmodifikace_;
 };
 
 }  // namespace zelvar::knih::print
