@@ -45,6 +45,11 @@ std::vector<WindowEntry> buildCatalog() {
         // Companies, users and access rights.
         {QStringLiteral("firmy"), L, kModeless, {}, N},
         {QStringLiteral("firmyaktualizace"), D, kModal, always(), N},
+        {QStringLiteral("firmye"), E, kModal, {}, N},
+        {QStringLiteral("firmyf"), D, kModal, {}, N},
+        {QStringLiteral("firmypristup"), D, kModal, always(), N},
+        {QStringLiteral("param_global"), E, kModal, {}, N},
+        {QStringLiteral("kontrcisrady"), D, kModal, {}, N},
         {QStringLiteral("parametrysit"), D, kModal, {}, N},
         {QStringLiteral("pristuptest"), D, kModal, {}, F},
         {QStringLiteral("pristupy"), L, kModeless, {}, N},
@@ -61,6 +66,14 @@ std::vector<WindowEntry> buildCatalog() {
         {QStringLiteral("ImportOnline"), D, kModeless, silent("EXPORT_PREHLED"), N},
         {QStringLiteral("mail"), D, kModal, {}, N},
         {QStringLiteral("SendSMS"), D, kModal, {}, N},
+        // The search window of the main toolbar: a new one on every click.
+        {QStringLiteral("Hledat"), D, kModeless, {}, N},
+        // The main window's panes: program settings, About, the news prompt and the overview
+        // page, which points the help pane at its page and never shows itself.
+        {QStringLiteral("zelvarpar"), D, kModal, {}, N},
+        {QStringLiteral("qvoapl"), D, kModeless, {}, N},
+        {QStringLiteral("qvaktuality"), D, kModal, {}, T},
+        {QStringLiteral("qvprehled"), D, kModeless, always(), N},
         // Code lists.
         {QStringLiteral("akce"), L, kModeless, {}, N},
         {QStringLiteral("cinnosti"), L, kModeless, {}, N},
