@@ -345,6 +345,24 @@ DbError AccessService::zapisakce(const QString& action, const QString& text,
                       {QStringLiteral("cena"), Value(s.cena)}});
 }
 
+DbError AccessService::zapisudalost(const QString& popis, const QString& jmeno) {
+    const MainWindowProps& zelvar = appState().zelvar;
+    QString who = zelvar.p_heslo.trimmed().isEmpty() ? QString() : zelvar.p_uzivatel.trimmed();
+    if (who.isEmpty()) who = jmeno.trimmed();
+    if (who.isEmpty()) who = zelvar.p_jmenostanice.trimmed();
+    DbError error;
+    const TableDef* def = declared(QStringLiteral("akce"), error);
+    if (!def) return error;
+    std::shared_ptr<Store> store = companyStore(set(), error);
+    if (!store) return error;
+    const QDateTime now = clock().now();
+    return insertRow(*store, *def,
+                     {{QStringLiteral("datum"), Value(Date(now.date()))},
+                      {QStringLiteral("cas"), Value(now.toString(QStringLiteral("HHmm")))},
+                      {QStringLiteral("jmeno"), Value(who)},
+                      {QStringLiteral("popis"), Value(popis)}});
+}
+
 bool AccessService::uzaverkaobdobi(const Date& issue, const Date& tax, const Date& posting,
                                    bool nomessage, const QString& module) {
     const PeriodLock* lock = periodLockOf(module.trimmed().toLower());

@@ -71,6 +71,11 @@ public:
     DbError zapisakce(const QString& action, const QString& text = {},
                       const AuditSubject& subject = {});
 
+    // Appends one row `popis` to the audit log also while nobody is logged in (failed logins,
+    // the unlock of workstations): the name is the logged-in user's, else `jmeno`, else the
+    // workstation's. Returns the failure of the write; it shows nothing.
+    DbError zapisudalost(const QString& popis, const QString& jmeno = {});
+
     // True when one of the non-empty dates falls on or before the lock date of `module`
     // ("ucetnictvi" when empty, "sklad", "mzdy") while its lock is on; shows the lock's
     // message unless `nomessage`. A lock file that exists but cannot be read locks every

@@ -15,6 +15,11 @@ void declareAccessTables(Schema& schema) {
         .c(QStringLiteral("p102d"), 10)
         .c(QStringLiteral("p103d"), 10)
         .c(QStringLiteral("p113d"), 10);
+    // `apiklic` holds the koduj hash of the user's key for the automation API (empty: the
+    // user cannot use the API).
+    pristupy.c(QStringLiteral("apiklic"), 128);
+    // The user list is ordered by name.
+    pristupy.index(QStringLiteral("j"), {QStringLiteral("j")});
     schema.add(pristupy);
 
     schema.add(TableDef(QStringLiteral("akce"), QStringLiteral("qvrs"))

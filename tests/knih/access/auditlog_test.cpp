@@ -278,6 +278,22 @@ TEST_F(AuditLog, NothingIsWrittenWhileNobodyIsLoggedIn) {
     EXPECT_TRUE(auditRows().empty());
 }
 
+TEST_F(AuditLog, EventsAreWrittenAlsoWhileNobodyIsLoggedIn) {
+    AccessService access;
+    appState().zelvar.p_jmenostanice = QStringLiteral("PC-A");
+    ASSERT_FALSE(access.zapisudalost(QStringLiteral("Nouzové odemknutí stanic: PC-B")));
+    appState().zelvar.p_heslo.clear();
+    ASSERT_FALSE(access.zapisudalost(QStringLiteral("Neplatné přihlášení"), QStringLiteral("Petr")));
+    ASSERT_FALSE(access.zapisudalost(QStringLiteral("Vymazání stanice 2")));
+    const auto rows = auditRows();
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[0].jmeno, QStringLiteral("Jana Veselá"));
+    EXPECT_EQ(rows[1].jmeno, QStringLiteral("Petr"));
+    EXPECT_EQ(rows[1].popis, QStringLiteral("Neplatné přihlášení"));
+    EXPECT_EQ(rows[2].jmeno, QStringLiteral("PC-A"));
+    EXPECT_EQ(rows[2].cas, QStringLiteral("0930"));
+}
+
 TEST_F(AuditLog, AFailedWriteIsReturned) {
     AccessService access;
     AuditSubject s;
