@@ -138,8 +138,7 @@ public:
     // A rate typed on the document, against the window's rates (p_dph...) and the rate table
     // of its set.
     Result<bool> testsazby_dph(const Decimal& rate) {
-        const VatRates rates{p_dphzakladni, p_dphsnizena, p_dphsnizena2, p_dphzpuszaokr};
-        return knih::testsazby_dph(dataSet(), rates, rate);
+        return knih::testsazby_dph(dataSet(), vatRates(), rate);
     }
 
 protected:

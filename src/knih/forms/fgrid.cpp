@@ -2,9 +2,11 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QEventLoop>
+#include <QFileDialog>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLabel>
@@ -13,6 +15,7 @@
 #include <QPalette>
 #include <QPushButton>
 #include <QResizeEvent>
+#include <QShortcut>
 #include <QStyle>
 #include <QTimer>
 #include <QUrl>
@@ -21,6 +24,9 @@
 #include "knih/conditions/matcher.h"
 #include "knih/core/appstate.h"
 #include "knih/core/services.h"
+#include "knih/docxml/xmlexportdoklad.h"
+#include "knih/export/ui/exportwindows.h"
+#include "knih/forms/gridlayout.h"
 #include "knih/forms/picker.h"
 #include "knih/records/qvrappf.h"
 #include "knih/ui/windowfactory.h"
@@ -245,6 +251,13 @@ FGrid::FGrid(const QString& name, QWidget* parent)
     CobHledej->lineEdit()->installEventFilter(this);
     Txtbox1->installEventFilter(this);
     Grid1->viewport()->installEventFilter(this);
+    // The export and the totals of the context menu, by their keys anywhere in the list.
+    auto* exportKey = new QShortcut(QKeySequence(QStringLiteral("Ctrl+E")), this);
+    exportKey->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(exportKey, &QShortcut::activated, this, [this] { export_(); });
+    auto* sumKey = new QShortcut(QKeySequence(QStringLiteral("Ctrl+S")), this);
+    sumKey->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(sumKey, &QShortcut::activated, this, [this] { sumagrid(); });
     setSearchIdle();
 }
 
@@ -1046,6 +1059,68 @@ void FGrid::resizeEvent(QResizeEvent* e) {
     Finit.p_width = width();
     Finit.p_height = height();
     if (out.minimum != minimumSize()) setMinimumSize(out.minimum);
+}
+
+// --- Export, totals, document XML, layout memory ------------------------------------------
+
+namespace {
+
+// The file question of the document XML export: the Qt save dialog.
+class QtSaveFileDialog : public SaveFileDialog {
+public:
+    explicit QtSaveFileDialog(QWidget* parent) : parent_(parent) {}
+    QString saveFileName(const QString& folder, const QString& defaultName,
+                         const QString& extension, const QString& prompt) override {
+        const QString ext = extension.startsWith(QLatin1Char('.')) ? extension.mid(1) : extension;
+        QString start = defaultName;
+        if (!ext.isEmpty()) start += QLatin1Char('.') + ext;
+        if (!folder.isEmpty()) start = QDir(folder).filePath(start);
+        return QFileDialog::getSaveFileName(parent_, prompt, start,
+                                            ext.isEmpty() ? QString() : QStringLiteral("*.") + ext);
+    }
+
+private:
+    QWidget* parent_;
+};
+
+SaveFileDialog*& xmlExportDialog() {
+    static SaveFileDialog* dialog = nullptr;
+    return dialog;
+}
+
+}  // namespace
+
+void FGrid::setXmlExportDialog(SaveFileDialog* dialog) { xmlExportDialog() = dialog; }
+
+ListExportRequest FGrid::exportRequest() { return {}; }
+
+void FGrid::export_() {
+    if (!Grid1 || !listSource()) return;
+    // The partner list exports in its remembered order; the list is rebuilt before the grid's
+    // rows are handed over, so the export reads the rows the grid shows.
+    if (!polesort.isEmpty() && selorder_ != polesort) {
+        setSelorder(polesort);
+        selgrid();
+    }
+    exportGrid(*this, *Grid1, exportRequest());
+    activate();
+}
+
+void FGrid::sumagrid() {
+    if (Grid1 && listSource()) sumagridGrid(*Grid1);
+}
+
+void FGrid::xmlexportdoklad() {
+    Cursor* current = listSource();
+    if (!current || !hasCurrentRow()) return;
+    QtSaveFileDialog qtDialog(this);
+    SaveFileDialog* dialog = xmlExportDialog() ? xmlExportDialog() : &qtDialog;
+    const DocumentList list{windowName(), p_source, *set_, *current};
+    if (DbError e = knih::xmlexportdoklad(list, {}, dialog)) messages().error(e.message);
+}
+
+void FGrid::restoregrid(const QString& name, const QString& mode) {
+    knih::restoregrid(*this, name, mode);
 }
 
 }  // namespace zelvar::knih

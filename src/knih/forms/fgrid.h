@@ -30,6 +30,7 @@
 
 #include "knih/conditions/condition.h"
 #include "knih/data/dataset.h"
+#include "knih/export/listexport.h"
 #include "knih/forms/logic/fgridlogic.h"
 #include "knih/grid/cgrid.h"
 #include "knih/ui/fbase.h"
@@ -41,6 +42,8 @@ class QPushButton;
 class QTimer;
 
 namespace zelvar::knih {
+
+class SaveFileDialog;
 
 // Tooltips of the list's controls.
 inline const QString kTipTxtbox1 = QStringLiteral("Vstup pro zadání vyhledávacího řetězce");
@@ -214,7 +217,26 @@ public:
     virtual void ostatni() {}
     virtual void hledat();
 
+    // --- What the context menu calls by name (shortmenu), and Ctrl+E / Ctrl+S ---
+    // The list export `export` of the visible columns (`export` itself is a C++ keyword, so
+    // the member carries an underscore). Afterwards the list is re-activated.
+    Q_INVOKABLE void export_();
+    // The column totals `sumagrid` of the grid's rows.
+    Q_INVOKABLE void sumagrid();
+    // The current document in the program's document XML, to a file the user chooses; a list
+    // of another kind exports nothing. A failure is shown once.
+    Q_INVOKABLE void xmlexportdoklad();
+    // The grid layout memory: mode empty when the list opens, "RESET" puts the initial layout
+    // back (gridlayout.h).
+    Q_INVOKABLE void restoregrid(const QString& name = {}, const QString& mode = {});
+    // The file question of xmlexportdoklad; null: the Qt file dialog. Tests install their own.
+    static void setXmlExportDialog(SaveFileDialog* dialog);
+
 protected:
+    // The export request of `export_` before the grid fills the rest (the journals add their
+    // partner column here). A list with a remembered sort `polesort` is put in that order
+    // first.
+    virtual ListExportRequest exportRequest();
     // The tables the list works with, as designed; opened through the data path.
     virtual QList<DataEntry> dataEnvironment() const { return {}; }
     // The subclass's own opening, after the tables are open and before the list is built;

@@ -139,7 +139,7 @@ void runItem(ShortMenuAction action, QWidget* from, const QPoint& at) {
             call(w, "vlozitpolozky");
             break;
         case ShortMenuAction::ExportList:
-            call(w, "export");
+            call(w, "export_");
             break;
         case ShortMenuAction::ExportDocuments:
             exportDocuments(from, at);

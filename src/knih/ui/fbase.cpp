@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QDir>
 #include <QEventLoop>
 #include <QFileInfo>
@@ -12,6 +13,7 @@
 #include <QMouseEvent>
 #include <QScreen>
 #include <QTimer>
+#include <algorithm>
 
 #include "knih/core/appstate.h"
 #include "knih/core/guid.h"
@@ -21,6 +23,7 @@
 #include "knih/ui/cursorlookups.h"
 #include "knih/ui/widgetsettings.h"
 #include "knih/ui/windowhooks.h"
+#include "knih/vat/vat.h"
 
 namespace zelvar::knih {
 
@@ -254,6 +257,77 @@ void FBase::definicemenuexterniprocedury(QMenu* shortcut, const QString& module,
         connect(a, &QAction::triggered, this,
                 [program, folder] { shell().runProcess(program, {}, folder); });
     }
+}
+
+void FBase::sazbydph(const Date& datumVystaveni, const Date& datumPlneni) {
+    VatRates rates = vatRates();
+    DataSet* set = dataSession();
+    Cursor* current = set ? set->find(ftable) : nullptr;
+    if (set) {
+        if (DbError e = knih::sazbydph(*set, rates, datumVystaveni, datumPlneni, current)) {
+            messages().error(e.message);
+            return;
+        }
+    } else {
+        rates.p_dphzpuszaokr = dphzpuszaokr(sazbydphDate(datumVystaveni, datumPlneni));
+    }
+    p_dphzakladni = rates.p_dphzakladni;
+    p_dphsnizena = rates.p_dphsnizena;
+    p_dphsnizena2 = rates.p_dphsnizena2;
+    p_dphzpuszaokr = rates.p_dphzpuszaokr;
+
+    auto* label = findChild<QWidget*>(QStringLiteral("LblSazbaDPH"));
+    QComboBox* choosers[3] = {findChild<QComboBox*>(QStringLiteral("CobSazbaDPH0")),
+                              findChild<QComboBox*>(QStringLiteral("CobSazbaDPH1")),
+                              findChild<QComboBox*>(QStringLiteral("CobSazbaDPH2"))};
+    auto* cena0 = findChild<QWidget*>(QStringLiteral("TxtCena0"));
+    if (appState().gf_platce && label && choosers[0] && choosers[1] && choosers[2] && cena0 &&
+        !cena0->isHidden()) {
+        const Decimal cena1 = current ? current->number(QStringLiteral("cena1")) : Decimal();
+        const Decimal cena3 = current ? current->number(QStringLiteral("cena3")) : Decimal();
+        const SazbyDphChoosers c = sazbydphChoosers(rates, cena1, cena3, windowName());
+        if (c.shown) {
+            int left = 20;
+            if (auto* l = findChild<QWidget*>(QStringLiteral("LblCena0")))
+                left = l->x();
+            else if (auto* o = findChild<QWidget*>(QStringLiteral("LblOsvobozeno")))
+                left = o->x();
+            auto* txtCena1 = findChild<QWidget*>(QStringLiteral("TxtCena1"));
+            const int width = txtCena1 ? std::max(10, txtCena1->x() - left - 2) : label->width();
+            label->move(left, label->y());
+            label->resize(width, label->height());
+            const QStringList* entries[3] = {&c.sazby0, &c.sazby1, &c.sazby2};
+            for (int i = 0; i < 3; ++i) {
+                QComboBox* box = choosers[i];
+                const QSignalBlocker quiet(box);
+                box->clear();
+                box->addItems(*entries[i]);
+                box->setCurrentIndex(0);
+                box->setEnabled(i == 1);
+                box->setGeometry(left, box->y(), width, box->height());
+                box->show();
+            }
+            label->show();
+            if (c.selectSnizena2) {
+                {
+                    const QSignalBlocker quiet(choosers[1]);
+                    choosers[1]->setCurrentIndex(1);
+                }
+                if (c.runChoiceHandler) Q_EMIT choosers[1]->activated(1);
+            }
+        } else if (!label->isHidden() || !choosers[1]->isHidden()) {
+            label->hide();
+            for (QComboBox* box : choosers) box->hide();
+        }
+    }
+    if (auto* kh = findChild<QWidget*>(QStringLiteral("CmdKH"))) kh->update();
+}
+
+Value FBase::dokladdph(const QString& action, const QString& alias) const {
+    DataSet* set = dataSession();
+    Cursor* doklad = set ? set->find(alias.isEmpty() ? ftable : alias) : nullptr;
+    if (!doklad) return Value();
+    return knih::dokladdph(action, *doklad);
 }
 
 void FBase::sbirkazakonu(const QString& reference) {

@@ -21,6 +21,7 @@
 #include "knih/ui/logic/baseops.h"
 #include "knih/ui/logic/windowargs.h"
 #include "knih/ui/logic/windowlist.h"
+#include "knih/vat/sazbydph.h"
 #include "knih/xml/xml.h"
 
 class QMenu;
@@ -111,6 +112,25 @@ public:
     void kontrolaguid(const QString& alias);
     // Clears every marked choice of a filter dialog (its own override).
     virtual void filtrunselect() {}
+
+    // --- VAT rates of the window's document (knih/vat) ---
+    // `sazbydph`: loads the rates valid for the document's dates (the supply date, else the
+    // date of issue, else today) into p_dphzakladni, p_dphsnizena, p_dphsnizena2 and sets
+    // p_dphzpuszaokr; a one-stop-shop sale (`stat_oss` of the current table `ftable`) takes the
+    // country's rates. No row found: the rates stay. The rate tables are read in the window's
+    // set of tables; a window without one keeps its rates. On a VAT payer's document window
+    // with the rate choosers CobSazbaDPH0/1/2 (label LblSazbaDPH) and a visible TxtCena0 the
+    // choosers are placed and filled while a second reduced rate is in force and hidden
+    // otherwise; a button CmdKH is refreshed.
+    void sazbydph(const Date& datumVystaveni = {}, const Date& datumPlneni = {});
+    // The window's rates as the VAT library takes them.
+    VatRates vatRates() const {
+        return VatRates{p_dphzakladni, p_dphsnizena, p_dphsnizena2, p_dphzpuszaokr};
+    }
+    // `dokladdph`: a sum or a test over the VAT slots of the current row of `alias` (empty: the
+    // current table `ftable`) in the window's set of tables (see knih/vat/vat.h); null when
+    // the table is not open.
+    Value dokladdph(const QString& action, const QString& alias = {}) const;
 
     // --- Access levels, audit log, period locks, change log (see AccessService) ---
     // The user's level in `module`; sets `p_useraccess` and `p_denikaccess` when they change.

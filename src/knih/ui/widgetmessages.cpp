@@ -1,6 +1,10 @@
 #include "knih/ui/widgetmessages.h"
 
 #include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <QFileDialog>
+#include <QGuiApplication>
 #include <QEventLoop>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -11,7 +15,10 @@
 #include <QTimer>
 
 #include "knih/settings/hooks.h"
+#include "knih/settings/variables.h"
+#include "knih/settings/windowsettings.h"
 #include "knih/ui/windowfactory.h"
+#include "knih/xml/xmlsave.h"
 
 namespace zelvar::knih {
 
@@ -210,6 +217,29 @@ bool WidgetMessages::eventFilter(QObject* watched, QEvent* e) {
 
 void installWidgetServices() {
     services().messages = std::make_shared<WidgetMessages>();
+    // The XML wrappers save through a file dialog into the folder remembered per window.
+    XmlSaveHooks& xml = xmlSaveHooks();
+    xml.chooseFile = [](const QString& prompt, const QString& fileName, const QString& folder) {
+        return QFileDialog::getSaveFileName(QApplication::activeWindow(), prompt,
+                                            QDir(folder).filePath(fileName),
+                                            QStringLiteral("XML (*.xml)"));
+    };
+    xml.rememberedFolder = [](const QString& key) {
+        VariableSet vars;
+        vars.read(WindowSettings(key, nullptr, nullptr).memstanice());
+        const Variable* v = vars.find(QStringLiteral("p_exportpath"));
+        return v && !isArray(*v) ? textOf(std::get<Value>(*v)) : QString();
+    };
+    xml.rememberFolder = [](const QString& key, const QString& folder) {
+        VariableSet vars;
+        vars.set(QStringLiteral("p_exportpath"), Value(folder));
+        try {
+            vars.write(WindowSettings(key, nullptr, nullptr).memstanice());
+        } catch (const std::exception&) {
+            // Only the remembered folder is lost.
+        }
+    };
+    xml.setClipboardText = [](const QString& text) { QGuiApplication::clipboard()->setText(text); };
     settingsHooks().openParameterWindow = [](const QString& window, const QStringList& args) {
         WindowArgs a;
         for (const QString& s : args) a << WindowArg(s);
