@@ -13,7 +13,6 @@
 #include "knih/controls/txtbox.h"
 #include "knih/core/appstate.h"
 #include "knih/core/services.h"
-#include "knih/filing/danovyportal.h"
 #include "knih/filing/filingrules.h"
 #include "knih/ui/windowfactory.h"
 
@@ -31,19 +30,11 @@ std::function<std::optional<CsszOverviewValues>()>& CsszPortal::overviewSource()
     return f;
 }
 
-CsszPortal::CsszPortal(const QString& name, QWidget* parent) : FApp(name, parent) {
-    ftitle = QStringLiteral("Hlavní nabídka");
-    ftable = QStringLiteral("none");
-    setWindowFlag(Qt::WindowMaximizeButtonHint, true);
+CsszPortal::CsszPortal(const QString& name, QWidget* parent) : FilingDialog(name, parent) {
     resize(560, 360);
-    auto* main = new QVBoxLayout(this);
-    Pgfrm1 = new QTabWidget(this);
-    Pgfrm1->setObjectName(QStringLiteral("Pgfrm1"));
-    main->addWidget(Pgfrm1);
 
     // The controls stand directly on the page, so the company settings see them.
-    auto* p1 = new QWidget;
-    p1->setObjectName(QStringLiteral("Page1"));
+    QWidget* p1 = addPage(QStringLiteral("&Hlavní údaje"));
     auto* g = new QGridLayout(p1);
     auto make = [p1](const char* n) {
         auto* t = new Txtbox(p1);
@@ -79,22 +70,7 @@ CsszPortal::CsszPortal(const QString& name, QWidget* parent) : FApp(name, parent
     g->addWidget(new QLabel(QStringLiteral("Variabilní symbol"), p1), 6, 0);
     g->addWidget(txtVariabilniSymbol, 6, 1);
     g->setRowStretch(7, 1);
-    Pgfrm1->addTab(p1, QStringLiteral("&Hlavní údaje"));
-    auto* p2 = new QWidget;
-    p2->setObjectName(QStringLiteral("Page2"));
-    new QGridLayout(p2);
-    Pgfrm1->addTab(p2, QStringLiteral("&Další"));
-
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    CmdZpet = new QPushButton(QStringLiteral("&Zpět"), this);
-    CmdExport = new QPushButton(QStringLiteral("&Export XML"), this);
-    CmdTisk = new QPushButton(QStringLiteral("&Tisk"), this);
-    for (QPushButton* b : {CmdExport, CmdTisk, CmdZpet}) buttons->addWidget(b);
-    main->addLayout(buttons);
-    connect(CmdZpet, &QPushButton::clicked, this, [this] { close(); });
-    connect(CmdTisk, &QPushButton::clicked, this, [this] { cmdTisk(); });
-    connect(CmdExport, &QPushButton::clicked, this, [this] { cmdTisk(QStringLiteral("EXPORT_XML")); });
+    new QGridLayout(addPage(QStringLiteral("&Další")));
     connect(CmdKodOSSZ, &QPushButton::clicked, this, [this] { pickOffice(); });
 }
 
@@ -164,18 +140,14 @@ void CsszPortal::pickOffice() {
 
 void CsszPortal::cmdTisk(const QString& mode) {
     p_.clear();
-    for (int i = 0; i < Pgfrm1->count(); ++i)
-        for (const FilingControl& c : filingControls(Pgfrm1->widget(i)))
-            p_[QStringLiteral("p_") + c.name] = c.value();
+    for (const FilingControl& c : allControls()) p_[QStringLiteral("p_") + c.name] = c.value();
     tisk(mode);
     p_.clear();
 }
 
 void CsszPortal::exportxmlinit(const QString& name, const QString& version) {
     p_xmlname = name;
-    const QString file = QDir(appState().dataDir())
-                             .filePath(QStringLiteral("InitOst/xml_šablony/") + name +
-                                       QStringLiteral(".XML"));
+    const QString file = templatePath(name);
     if (!AppXML) AppXML = std::make_unique<FilingXml>(QStringLiteral("qvrappxml2016"));
     if (!AppXML->load(file)) return;
     messages().notice(QStringLiteral("Připravuji sestavu..."), NoticeWait::NoWait);

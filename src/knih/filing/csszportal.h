@@ -12,7 +12,7 @@
 
 #include "knih/core/value.h"
 #include "knih/filing/filingxml.h"
-#include "knih/ui/fapp.h"
+#include "knih/filing/filingdialog.h"
 
 class QPushButton;
 class QTabWidget;
@@ -30,7 +30,7 @@ struct CsszOverviewValues {
     QString variabilniSymbol;
 };
 
-class CsszPortal : public FApp {
+class CsszPortal : public FilingDialog {
     Q_OBJECT
 
 public:
@@ -42,10 +42,6 @@ public:
     QString p_seznam;
     QString p_xmlname;
 
-    QTabWidget* Pgfrm1 = nullptr;
-    QPushButton* CmdZpet = nullptr;
-    QPushButton* CmdExport = nullptr;
-    QPushButton* CmdTisk = nullptr;
     Txtbox* TxtKodOSSZ = nullptr;
     QPushButton* CmdKodOSSZ = nullptr;
     Txtbox* TxtNazevOSSZ = nullptr;
@@ -60,7 +56,7 @@ public:
     static std::function<std::optional<CsszOverviewValues>()>& overviewSource();
 
     const QMap<QString, Value>& handover() const { return p_; }
-    void cmdTisk(const QString& mode = {});
+    void cmdTisk(const QString& mode = {}) override;
     void exportxmlinit(const QString& name, const QString& version = {});
     virtual void exportxmlvetap() {}
     void exportxmlportal(const QString& filename = {});

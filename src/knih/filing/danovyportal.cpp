@@ -35,12 +35,6 @@ const QString kWait = QStringLiteral("Připravuji sestavu...");
 const QString kOfficeTip = QStringLiteral("Pouze pro XML export (přiznání za 2012)");
 const QString kSoftwareName = QStringLiteral("ZELVAR - účetní a evidenční systém");
 
-bool isValueWidget(const QWidget* w) {
-    return qobject_cast<const Txtbox*>(w) || qobject_cast<const Edtbox*>(w) ||
-           qobject_cast<const Cobox*>(w) || qobject_cast<const QSpinBox*>(w) ||
-           qobject_cast<const QCheckBox*>(w);
-}
-
 Txtbox* box(QWidget* page, const char* name, int maxLength = 0) {
     auto* t = new Txtbox(page);
     t->setObjectName(QString::fromLatin1(name));
@@ -72,41 +66,6 @@ QString withoutBlanks(QString s) { return s.remove(QLatin1Char(' ')); }
 
 }  // namespace
 
-// --- Value controls ------------------------------------------------------------------------
-
-Value FilingControl::value() const {
-    if (auto* t = qobject_cast<Txtbox*>(widget)) return t->value();
-    if (auto* e = qobject_cast<Edtbox*>(widget)) return e->value();
-    if (auto* c = qobject_cast<Cobox*>(widget)) return Decimal(c->currentIndex() + 1);
-    if (auto* s = qobject_cast<QSpinBox*>(widget)) return Decimal(s->value());
-    if (auto* b = qobject_cast<QCheckBox*>(widget)) return Decimal(b->isChecked() ? 1 : 0);
-    return {};
-}
-
-void FilingControl::setValue(const Value& v) const {
-    if (auto* t = qobject_cast<Txtbox*>(widget)) {
-        t->setValue(v);
-    } else if (auto* e = qobject_cast<Edtbox*>(widget)) {
-        e->setValue(textOf(v));
-    } else if (auto* c = qobject_cast<Cobox*>(widget)) {
-        const int n = int(numberOf(v).toInt64());
-        c->setCurrentIndex(std::clamp(n, 1, std::max(1, c->count())) - 1);
-    } else if (auto* s = qobject_cast<QSpinBox*>(widget)) {
-        s->setValue(int(numberOf(v).toInt64()));
-    } else if (auto* b = qobject_cast<QCheckBox*>(widget)) {
-        b->setChecked(!numberOf(v).isZero());
-    }
-}
-
-std::vector<FilingControl> filingControls(QWidget* page) {
-    std::vector<FilingControl> out;
-    for (QWidget* w : page->findChildren<QWidget*>()) {
-        if (!isValueWidget(w) || w->objectName().size() <= 3) continue;
-        out.push_back({w, w->objectName().mid(3)});
-    }
-    return out;
-}
-
 // --- The dialog ----------------------------------------------------------------------------
 
 std::function<std::unique_ptr<FilingCodeLists>()>& DanovyPortal::codeListsFactory() {
@@ -131,19 +90,11 @@ std::function<QString()>& DanovyPortal::fillerInstallDir() {
     return f;
 }
 
-DanovyPortal::DanovyPortal(const QString& name, QWidget* parent) : FApp(name, parent) {
-    ftitle = QStringLiteral("Hlavní nabídka");
-    ftable = QStringLiteral("none");
-    setWindowFlag(Qt::WindowMaximizeButtonHint, true);
+DanovyPortal::DanovyPortal(const QString& name, QWidget* parent) : FilingDialog(name, parent) {
     resize(640, 470);
-    auto* main = new QVBoxLayout(this);
-    Pgfrm1 = new QTabWidget(this);
-    Pgfrm1->setObjectName(QStringLiteral("Pgfrm1"));
-    main->addWidget(Pgfrm1);
 
     // Page "Plátce".
-    auto* p1 = new QWidget;
-    p1->setObjectName(QStringLiteral("Page1"));
+    QWidget* p1 = addPage(QStringLiteral("&Plátce"));
     auto* g1 = new QGridLayout(p1);
     CobTypSubjektu = list(p1, "CobTypSubjektu",
                           {QStringLiteral("---"), QStringLiteral("F - Fyzická osoba"),
@@ -186,11 +137,9 @@ DanovyPortal::DanovyPortal(const QString& name, QWidget* parent) : FApp(name, pa
                        static_cast<QWidget*>(TxtKodUzemnihoPracoviste),
                        static_cast<QWidget*>(CmdKodUzemnihoPracoviste)})
         w->setToolTip(kOfficeTip);
-    Pgfrm1->addTab(p1, QStringLiteral("&Plátce"));
 
     // Page "Sestavil".
-    auto* p2 = new QWidget;
-    p2->setObjectName(QStringLiteral("Page2"));
+    QWidget* p2 = addPage(QStringLiteral("&Sestavil"));
     auto* g2 = new QGridLayout(p2);
     auto* podpis = new QGroupBox(QStringLiteral("Údaje o podpisující osobě "), p2);
     auto* gp = new QGridLayout(podpis);
@@ -249,19 +198,7 @@ DanovyPortal::DanovyPortal(const QString& name, QWidget* parent) : FApp(name, pa
     CmdDatum->setToolTip(datumTip);
     row(gz, 5, QStringLiteral("Datum"), TxtDatum, CmdDatum);
     g2->addWidget(ses, 2, 0, 1, 3);
-    Pgfrm1->addTab(p2, QStringLiteral("&Sestavil"));
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    CmdZpet = new QPushButton(QStringLiteral("&Zpět"), this);
-    CmdExport = new QPushButton(QStringLiteral("&Export XML"), this);
-    CmdTisk = new QPushButton(QStringLiteral("&Tisk"), this);
-    for (QPushButton* b : {CmdExport, CmdTisk, CmdZpet}) buttons->addWidget(b);
-    main->addLayout(buttons);
-
-    connect(CmdZpet, &QPushButton::clicked, this, [this] { close(); });
-    connect(CmdTisk, &QPushButton::clicked, this, [this] { cmdTisk(); });
-    connect(CmdExport, &QPushButton::clicked, this, [this] { cmdTisk(QStringLiteral("EXPORT_XML")); });
     connect(CobTypSubjektu, &QComboBox::currentIndexChanged, this, [this] { typSubjektuChanged(); });
     connect(CobZastupceTyp, &QComboBox::currentIndexChanged, this, [this] { zastupceTypChanged(); });
     connect(CmdKodFinancnihoUradu, &QPushButton::clicked, this, [this] { pickOffice(); });
@@ -280,13 +217,6 @@ QGridLayout* DanovyPortal::pageLayout(int page) const {
 }
 
 QString DanovyPortal::settingsFile() const { return memstanice({}, kVariableFileExtension); }
-
-std::vector<FilingControl> DanovyPortal::allControls() const {
-    std::vector<FilingControl> out;
-    for (int i = 0; i < Pgfrm1->count(); ++i)
-        for (const FilingControl& c : filingControls(Pgfrm1->widget(i))) out.push_back(c);
-    return out;
-}
 
 void DanovyPortal::prefill(QMap<QString, Value>& pf, bool fileExists) {
     const FilingIdentitySource& source = filingIdentitySource();
@@ -462,9 +392,7 @@ void DanovyPortal::cmdTisk(const QString& mode) {
 
 void DanovyPortal::exportxmlinit(const QString& name, const QString& version) {
     p_xmlname = name;
-    const QString file = QDir(appState().dataDir())
-                             .filePath(QStringLiteral("InitOst/xml_šablony/") + name +
-                                       QStringLiteral(".XML"));
+    const QString file = templatePath(name);
     if (!AppXML) AppXML = std::make_unique<FilingXml>(p_oappxmlname);
     if (!AppXML->load(file)) return;
     messages().notice(kWait, NoticeWait::NoWait);

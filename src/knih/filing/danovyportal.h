@@ -16,7 +16,7 @@
 #include "knih/filing/filingcodes.h"
 #include "knih/filing/filingrules.h"
 #include "knih/filing/filingxml.h"
-#include "knih/ui/fapp.h"
+#include "knih/filing/filingdialog.h"
 
 class QPushButton;
 class QTabWidget;
@@ -31,16 +31,7 @@ class Txtbox;
 inline const QString kTextNoFormServer =
     QStringLiteral("Není dostupné připojení k serveru s definicí formuláře.");
 
-// The value controls of a page (any depth), with their values typed as the settings keep them.
-struct FilingControl {
-    QWidget* widget;
-    QString name;  // objectName without its three-letter kind prefix
-    Value value() const;
-    void setValue(const Value& v) const;
-};
-std::vector<FilingControl> filingControls(QWidget* page);
-
-class DanovyPortal : public FApp {
+class DanovyPortal : public FilingDialog {
     Q_OBJECT
 
 public:
@@ -55,10 +46,6 @@ public:
     QString p_kodufo;
     bool p_aktualizacemem = false;
 
-    QTabWidget* Pgfrm1 = nullptr;
-    QPushButton* CmdZpet = nullptr;
-    QPushButton* CmdExport = nullptr;
-    QPushButton* CmdTisk = nullptr;
     std::unique_ptr<FilingXml> AppXML;
 
     Cobox* CobTypSubjektu = nullptr;
@@ -88,8 +75,7 @@ public:
     const QMap<QString, Value>& handover() const { return p_; }
     Value handoverValue(const QString& name) const { return p_.value(name); }
 
-    // "Tisk" (mode empty) and "Export XML" (mode "EXPORT_XML").
-    void cmdTisk(const QString& mode = {});
+    void cmdTisk(const QString& mode = {}) override;
 
     void exportxmlinit(const QString& name, const QString& version);
     void exportxmlvetap();
@@ -121,7 +107,6 @@ private:
     void pickDateInto(Txtbox* box);
     void prefill(QMap<QString, Value>& pf, bool fileExists);
     QString settingsFile() const;
-    std::vector<FilingControl> allControls() const;
 
     QMap<QString, Value> p_;
     std::unique_ptr<FilingCodeLists> codes_;
