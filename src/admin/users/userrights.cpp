@@ -200,6 +200,14 @@ DbError Users::write(const UserForm& form) {
         if (!hash) return DbError::failed(QStringLiteral("Heslo nelze zpracovat."));
         if (DbError e = c->set(QStringLiteral("h"), *hash)) return e;
     }
+    // The automation API key is kept as a salted hash too, never in clear.
+    if (form.clearApiKey) {
+        if (DbError e = c->set(QStringLiteral("apiklic"), QString())) return e;
+    } else if (!form.apiKey.isEmpty()) {
+        const std::optional<QString> hash = koduj(form.apiKey);
+        if (!hash) return DbError::failed(QStringLiteral("Klíč API nelze zpracovat."));
+        if (DbError e = c->set(QStringLiteral("apiklic"), *hash)) return e;
+    }
     UserForm f = form;
     applyAdministratorRule(f);
     for (const RightColumn& rc : rightColumns())

@@ -67,6 +67,8 @@ struct UserForm {
     qint64 pokladna = 0;           // restriction to one cash book, 0 none
     qint64 banka = 0;              // restriction to one bank book, 0 none
     QString sklad;                 // restriction to one warehouse, empty none
+    QString apiKey;                // typed key for the automation API; empty keeps the stored one
+    bool clearApiKey = false;      // the user may no longer call the automation API
 };
 
 // A new user: the first one of the company gets every right ("Ano", "Plný přístup"), a later

@@ -280,6 +280,35 @@ TEST_F(UsersRightsTest, AChangedPasswordKeepsTheUsersKeyAndTasks) {
               1);
 }
 
+TEST_F(UsersRightsTest, TheApiKeyIsKeptOnlyAsAHash) {
+    save(form(QStringLiteral("Správce"), QStringLiteral("a"), true));
+    const QString guid = save(form(QStringLiteral("Robot"), QStringLiteral("b"), false));
+    auto stored = [&] {
+        pristupy().requery();
+        EXPECT_TRUE(pristupy().locate([&](const Cursor& c) { return c.guid() == guid; }));
+        return pristupy().text(QStringLiteral("apiklic")).trimmed();
+    };
+    struct Step {
+        QString key;
+        bool clear;
+        bool opensWithKey;
+    } steps[] = {{QStringLiteral("tajny-klic-123"), false, true},
+                 {QString(), false, true},  // an empty field keeps the key
+                 {QString(), true, false}};
+    for (const Step& step : steps) {
+        ASSERT_TRUE(pristupy().locate([&](const Cursor& c) { return c.guid() == guid; }));
+        admin::UserForm f = admin::userFormOf(pristupy());
+        f.apiKey = step.key;
+        f.clearApiKey = step.clear;
+        admin::Users users(set);
+        ASSERT_FALSE(users.write(f));
+        ASSERT_TRUE(pristupy().commit().ok());
+        const QString hash = stored();
+        EXPECT_FALSE(hash.contains(QStringLiteral("tajny")));
+        EXPECT_EQ(verifyPassword(QStringLiteral("tajny-klic-123"), hash), step.opensWithKey);
+    }
+}
+
 TEST_F(UsersRightsTest, DeletingUsers) {
     const QString admin = save(form(QStringLiteral("Správce"), QStringLiteral("a"), true));
     const QString user = save(form(QStringLiteral("Účetní"), QStringLiteral("b"), false));

@@ -140,6 +140,16 @@ Pristupye::Pristupye(QWidget* parent, DataSet* set)
     TxtHeslo->setEchoMode(QLineEdit::Password);
     label(QStringLiteral("Heslo"), row, 0);
     grid->addWidget(TxtHeslo, row++, 1, 1, 3);
+    TxtApiKlic = new QLineEdit(panel);
+    TxtApiKlic->setObjectName(QStringLiteral("TxtApiKlic"));
+    TxtApiKlic->setMaxLength(kPasswordMaxLength);
+    TxtApiKlic->setEchoMode(QLineEdit::Password);
+    TxtApiKlic->setToolTip(QStringLiteral("Nový klíč pro automatizované rozhraní (API); prázdný ponechá uložený"));
+    label(QStringLiteral("Klíč API"), row, 0);
+    grid->addWidget(TxtApiKlic, row, 1, 1, 2);
+    ChbZrusitApiKlic = new QCheckBox(QStringLiteral("Zrušit klíč API"), panel);
+    ChbZrusitApiKlic->setObjectName(QStringLiteral("ChbZrusitApiKlic"));
+    grid->addWidget(ChbZrusitApiKlic, row++, 3);
 
     int i = 0;
     const int first = row;
@@ -209,6 +219,8 @@ UserForm Pristupye::form() const {
     UserForm f;
     f.name = TxtJmeno->text().trimmed();
     f.password = TxtHeslo->text();
+    f.apiKey = TxtApiKlic->text();
+    f.clearApiKey = ChbZrusitApiKlic->isChecked();
     for (auto it = rights.begin(); it != rights.end(); ++it)
         f.positions[it.key()] = it.value()->currentIndex() + 1;
     f.pokladna = ChbPokladna->isChecked() ? TxtPokladna->text().trimmed().toLongLong() : 0;
@@ -220,6 +232,8 @@ UserForm Pristupye::form() const {
 void Pristupye::showForm(const UserForm& f) {
     TxtJmeno->setText(f.name);
     TxtHeslo->setText(f.password);
+    TxtApiKlic->setText(f.apiKey);
+    ChbZrusitApiKlic->setChecked(f.clearApiKey);
     for (auto it = rights.begin(); it != rights.end(); ++it) {
         const QSignalBlocker b(it.value());
         const int position = f.positions.value(it.key(), 1);

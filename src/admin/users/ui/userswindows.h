@@ -65,6 +65,8 @@ public:
 
     QLineEdit* TxtJmeno = nullptr;
     QLineEdit* TxtHeslo = nullptr;
+    QLineEdit* TxtApiKlic = nullptr;      // a new key for the automation API (shown masked)
+    QCheckBox* ChbZrusitApiKlic = nullptr;
     QMap<QString, QComboBox*> rights;  // right column -> its list ("CobP0" ...)
     QCheckBox* ChbPokladna = nullptr;
     QLineEdit* TxtPokladna = nullptr;
