@@ -73,7 +73,7 @@ QString databaseFile(const QString& stem, const QString& company) {
         case DatabaseKind::System:
             return systemFile();
         case DatabaseKind::OtherData:
-            return appState().dataDir() + QStringLiteral("/initost/qvrostatni.db");
+            return appState().dataDir() + QStringLiteral("/InitOst/qvrostatni.db");
         case DatabaseKind::Company:
             break;
     }

@@ -8,7 +8,7 @@
 // them. Only the file name of the designed database counts, so `..\data\init\qvrj` becomes
 // company `gs_firma`'s qvrj. In local mode every company database lives in Data/<n>/agenda.db,
 // `qvrsys` in Data/qvrsys.db, `intrastat` in Data/intrastat/intrastat.db and `qvrostatni` in
-// Data/initost/qvrostatni.db (both read-only). In SQL mode an entry becomes the view
+// Data/InitOst/qvrostatni.db (both read-only). In SQL mode an entry becomes the view
 // <stem>_<table> of the local view database; a second window sharing the set and listing a
 // table already open gets the alias <alias>_<window>; each view entry adds a row (alias, order)
 // to the set's `c_CursorInfo`. Opening the same entries again changes nothing.

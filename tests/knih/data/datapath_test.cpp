@@ -24,7 +24,7 @@ TEST_F(DataPathTest, LocalEntriesPointAtTheOpenCompanyWhateverTheDesignedFolder)
         {"..\\DATA\\INIT\\QVRPE.DBC", "data\\12\\qvrpe", "12/agenda.db"},
         {"c:\\x\\qvrsys", "data\\qvrsys", "qvrsys.db"},
         {"intrastat", "data\\intrastat\\intrastat", "intrastat/intrastat.db"},
-        {"..\\data\\initost\\qvrostatni", "data\\initost\\qvrostatni", "initost/qvrostatni.db"},
+        {"..\\data\\initost\\qvrostatni", "data\\initost\\qvrostatni", "InitOst/qvrostatni.db"},
     };
     for (const Case& k : cases) {
         DataSet set;
