@@ -8,6 +8,8 @@ scripts/install-deps.sh
 scripts/build.sh
 build="${ZELVAR_BUILD_DIR:-$root/build}"
 mkdir -p "$root/run"
+# The help pages of the help pane belong to the program folder.
+ln -sfn "$root/help" "$root/run/help"
 cd "$root/run"
 if [[ -z "${DISPLAY:-}" && -z "${WAYLAND_DISPLAY:-}" && -z "${QT_QPA_PLATFORM:-}" ]]; then
   echo "No display found: the program runs on the offscreen platform."

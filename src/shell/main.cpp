@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <memory>
 
+#include "admin/companies/ui/companywindows.h"
+#include "admin/users/ui/userswindows.h"
 #include "knih/core/appstate.h"
 #include "knih/core/services.h"
 #include "knih/ui/widgetmessages.h"
@@ -13,19 +15,30 @@
 #include "knih/export/ui/exportwindows.h"
 #include "knih/menus/puradkovani.h"
 #include "knih/menus/shortmenu.h"
+#include "knih/mail/ui/mail.h"
+#include "knih/net/ui/httpget.h"
 #include "knih/print/ui/printwindows.h"
+#include "knih/printout/ui/printoutwindows.h"
 #include "knih/print/ui/systemprinting.h"
+#include "knih/seznam/seznam.h"
+#include "knih/sms/sendsms.h"
 #include "knih/views/sqlfiltr.h"
 #include "shell/appkeys.h"
+#include "shell/desktop/installdesktop.h"
+#include "shell/panes/ui/installpanes.h"
 #include "shell/programtables.h"
 #include "shell/qvtitulni.h"
 #include "shell/registryhost.h"
 #include "shell/startprogram.h"
 #include "shell/zelvarwindow.h"
+#include "shell/zelvarwiring.h"
 
 using namespace zelvar;
 
 int main(int argc, char** argv) {
+    // The automation API answers without a display: it never shows a window.
+    if (argc > 1 && QByteArray(argv[1]).toUpper().startsWith("ZELVARAPI_"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("zelvar"));
     QApplication::setOrganizationName(QStringLiteral("Morvane"));
@@ -40,6 +53,13 @@ int main(int argc, char** argv) {
     knih::installShortMenu();
     knih::registerExportWindows();
     knih::registerLabelBarcodes();
+    knih::seznam::registerSeznamWindows(knih::WindowFactory::instance());
+    knih::registerSmsWindows();
+    admin::registerCompanyWindows(knih::WindowFactory::instance());
+    admin::registerUsersWindows();
+    knih::net::registerNetWindows();
+    knih::mail::registerMailWindows();
+    knih::printout::installPrintOutput();
     knih::installDefaultServices();
     knih::appState().programDir = knih::environment().programDir();
     shell::setWindowHost(std::make_shared<shell::RegistryWindowHost>());
@@ -56,9 +76,12 @@ int main(int argc, char** argv) {
             return false;
         }
         mainWindow = std::make_unique<shell::ZelvarWindow>();
+        shell::desktop::installDesktop(*mainWindow);
+        shell::panes::installPanes(*mainWindow);
         knih::WindowFactory::instance().setMainWindow(mainWindow.get());
-        mainWindow->show();
-        return mainWindow->isVisible();
+        shell::installZelvarServices(*mainWindow);
+        // Init, show and the first activation; false when the window did not stay open.
+        return mainWindow->start();
     };
     hooks.app.eventLoop = [] { return QApplication::exec(); };
     hooks.titleWindow = [] { return shell::Qvtitulni::run(); };

@@ -30,12 +30,14 @@ TEST(Qvtitulni, ContinuesByItselfOffscreenAndKonecEndsTheRun) {
     EXPECT_EQ(window.result(), QDialog::Rejected);
 }
 
-TEST(ZelvarWindow, CaptionNamesTheCompany) {
+TEST(ZelvarWindow, CaptionNamesTheProgramAndItsVersion) {
     ScopedFakes fakes;
-    EXPECT_EQ(shell::ZelvarWindow::caption(), "Želvar - Firma č. 1");
-    knih::appState().g_firnazev = "  Pekárna Novák s.r.o. ";
-    shell::ZelvarWindow window;
-    EXPECT_EQ(window.windowTitle(), "Želvar - Pekárna Novák s.r.o.");
+    knih::appState().g_cisverze = "2024.10";
+    knih::appState().g_datumverze = QDate(2024, 10, 15);
+    EXPECT_EQ(shell::ZelvarWindow::caption(),
+              "ZELVAR - účetní a evidenční systém (verze 2024.10 ze dne 15.10.)");
+    knih::appState().p_firstinstance = false;
+    EXPECT_TRUE(shell::ZelvarWindow::caption().endsWith(") (2)"));
 }
 
 class RecordingHost : public shell::WindowHost {

@@ -1,0 +1,46 @@
+#include "shell/desktop/installdesktop.h"
+
+#include <gtest/gtest.h>
+
+#include <QLabel>
+
+#include "desktopfakes.h"
+#include "fakes.h"
+#include "shell/desktop/plochawidget.h"
+#include "shell/desktop/qvrtoolapp.h"
+
+namespace zelvar::testing {
+namespace {
+
+TEST(InstallDesktop, TheMainWindowsCompanyOpeningBuildsTreeAndDesktopAndItsQuitRunsTheProtocol) {
+    ScopedFakes fakes;
+    knih::appState().programDir = fakes.programDir();
+    knih::appState().g_firmoduly = QStringLiteral("PFSZ");
+    shell::ZelvarWindow window;
+    shell::desktop::DesktopShell* desktop = shell::desktop::installDesktop(window);
+    EXPECT_TRUE(desktop->toolbar()->isHidden());  // until the first activation
+
+    shell::ZelvarHooks& h = window.hooks();
+    h.company.defstrom();
+    EXPECT_FALSE(desktop->strom().nodes().empty());
+    window.p_plocha = QStringLiteral("faktury");
+    window.p_plochaakt.clear();
+    h.company.defplocha();
+    EXPECT_EQ(desktop->plocha().p_plochaakt, "faktury");
+    EXPECT_EQ(window.p_plochaakt, "faktury");
+    EXPECT_EQ(window.findChild<QLabel*>(QStringLiteral("LblPlocha"))->text(), "Fakturace");
+
+    // A tile switching the desktop: the window keeps the new one for its settings.
+    desktop->plocha().show(QStringLiteral("seznamy"));
+    EXPECT_EQ(window.p_plocha, "seznamy");
+
+    h.createToolbar();
+    EXPECT_FALSE(desktop->toolbar()->isHidden());
+    fakes.messages->answers = {knih::Answer::No};
+    h.quit(false);
+    EXPECT_EQ(fakes.messages->texts(), (QStringList{"Opravdu si přejete ukončit program ?"}));
+    EXPECT_FALSE(desktop->quit().p_konecclick);
+}
+
+}  // namespace
+}  // namespace zelvar::testing
