@@ -1011,7 +1011,7 @@ bool FGrid::eventFilter(QObject* watched, QEvent* e) {
     return FBase::eventFilter(watched, e);
 }
 
-bool FGrid::gridDrop(QEvent* e) {
+bool dropFileOnList(FBase& list, QEvent* e) {
     const QEvent::Type type = e->type();
     if (type != QEvent::DragEnter && type != QEvent::DragMove && type != QEvent::Drop) return false;
     auto* drop = static_cast<QDropEvent*>(e);
@@ -1027,10 +1027,12 @@ bool FGrid::gridDrop(QEvent* e) {
     drop->setDropAction(Qt::LinkAction);
     drop->accept();
     if (type == QEvent::Drop)
-        WindowFactory::instance().open(kWindowImportSystemy, {WindowArg(this), WindowArg(file)},
-                                       this);
+        WindowFactory::instance().open(kWindowImportSystemy, {WindowArg(&list), WindowArg(file)},
+                                       &list);
     return true;
 }
+
+bool FGrid::gridDrop(QEvent* e) { return dropFileOnList(*this, e); }
 
 void FGrid::resizeEvent(QResizeEvent* e) {
     FBase::resizeEvent(e);

@@ -104,6 +104,10 @@ enum class SearchState { InitSeda, GetCerna, LostCerna, ChangeLostCerna };
 // "INIT_SEDA", "GET_CERNA", "LOST_CERNA", "CHANGE_LOST_CERNA".
 QString searchStateText(SearchState state);
 
+// A local file dropped on a list's grid opens the import window `ImportSystemy` with the list
+// and the file; true when the event was such a drag or drop.
+bool dropFileOnList(FBase& list, QEvent* e);
+
 class FGrid : public FBase, public GridOwner {
     Q_OBJECT
 

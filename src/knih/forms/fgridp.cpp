@@ -16,6 +16,7 @@
 #include "knih/core/appstate.h"
 #include "knih/core/services.h"
 #include "knih/data/dataset.h"
+#include "knih/forms/fgrid.h"
 #include "knih/forms/gridlayout.h"
 #include "knih/ui/windowfactory.h"
 
@@ -301,26 +302,7 @@ bool FGridp::eventFilter(QObject* watched, QEvent* e) {
     return FBase::eventFilter(watched, e);
 }
 
-bool FGridp::gridDrop(QEvent* e) {
-    const QEvent::Type type = e->type();
-    if (type != QEvent::DragEnter && type != QEvent::DragMove && type != QEvent::Drop) return false;
-    auto* drop = static_cast<QDropEvent*>(e);
-    const QMimeData* data = drop->mimeData();
-    QString file;
-    if (data && data->hasUrls())
-        for (const QUrl& url : data->urls())
-            if (url.isLocalFile()) {
-                file = url.toLocalFile();
-                break;
-            }
-    if (file.isEmpty()) return false;
-    drop->setDropAction(Qt::LinkAction);
-    drop->accept();
-    if (type == QEvent::Drop)
-        WindowFactory::instance().open(kWindowImportSystemy, {WindowArg(this), WindowArg(file)},
-                                       this);
-    return true;
-}
+bool FGridp::gridDrop(QEvent* e) { return dropFileOnList(*this, e); }
 
 void FGridp::resizeEvent(QResizeEvent* e) {
     FBase::resizeEvent(e);

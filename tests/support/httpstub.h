@@ -16,6 +16,7 @@ struct StubRequest {
     QByteArray path;
     QByteArray headers;  // raw header block, lower-cased names
     QByteArray body;
+    QByteArray raw;  // the request as it arrived: request line, headers and body
 };
 
 class HttpStub {

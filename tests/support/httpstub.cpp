@@ -87,6 +87,7 @@ void HttpStub::serve() {
             r.method = first.value(0);
             r.path = first.value(1);
             r.body = in.mid(headerEnd + 4);
+            r.raw = in;
             {
                 std::lock_guard<std::mutex> lock(mutex_);
                 requests_.append(r);
