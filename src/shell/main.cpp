@@ -80,6 +80,11 @@ int main(int argc, char** argv) {
         shell::panes::installPanes(*mainWindow);
         knih::WindowFactory::instance().setMainWindow(mainWindow.get());
         shell::installZelvarServices(*mainWindow);
+        // A new financial subject without a relation belongs to the open company's subject.
+        knih::seznam::setSubjektGuidSource([] {
+            shell::ZelvarWindow* w = shell::zelvarWindow();
+            return w ? w->p_subjektguid : QString();
+        });
         // Init, show and the first activation; false when the window did not stay open.
         return mainWindow->start();
     };

@@ -174,7 +174,11 @@ void DesktopShell::defstrom(const QString& mode, const QString& key) {
     }
 }
 
-void DesktopShell::defplocha(const QString& mode) { plocha_.defplocha(mode); }
+void DesktopShell::defplocha(const QString& mode) {
+    plocha_.defplocha(mode);
+    // From the first build on, a change of the desktop's width places the tiles again.
+    built_ = true;
+}
 
 void DesktopShell::oblibene(const QString& tileName) { plocha_.oblibene(tileName); }
 

@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QLabel>
+#include <QSet>
 
 #include "desktopfakes.h"
 #include "fakes.h"
+#include "shell/desktop/contbase.h"
 #include "shell/desktop/plochawidget.h"
 #include "shell/desktop/qvrtoolapp.h"
 
@@ -40,6 +43,33 @@ TEST(InstallDesktop, TheMainWindowsCompanyOpeningBuildsTreeAndDesktopAndItsQuitR
     h.quit(false);
     EXPECT_EQ(fakes.messages->texts(), (QStringList{"Opravdu si přejete ukončit program ?"}));
     EXPECT_FALSE(desktop->quit().p_konecclick);
+}
+
+TEST(InstallDesktop, AWiderDesktopPlacesTheTilesOfTheBuiltDesktopAgain) {
+    ScopedFakes fakes;
+    knih::appState().programDir = fakes.programDir();
+    knih::appState().g_firmoduly = QStringLiteral("PFSZ");
+    shell::ZelvarWindow window;
+    shell::desktop::installDesktop(window);
+    window.resize(400, 500);
+    window.show();
+    QApplication::processEvents();
+    window.p_plocha = QStringLiteral("faktury");
+    window.p_plochaakt.clear();
+    window.hooks().company.defplocha();  // built while the window is still narrow
+
+    auto* plocha = window.findChild<shell::desktop::PlochaWidget*>();
+    ASSERT_TRUE(plocha);
+    auto rows = [&] {
+        QSet<int> tops;
+        for (const auto* t : plocha->tiles())
+            if (!t->isHidden()) tops.insert(t->y());
+        return tops.size();
+    };
+    const qsizetype narrow = rows();
+    window.resize(1600, 500);
+    QApplication::processEvents();
+    EXPECT_LT(rows(), narrow) << "the tiles follow the wider desktop";
 }
 
 }  // namespace
