@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QRandomGenerator>
 
 #include "admin/users/stationservice.h"
 #include "admin/users/stationtables.h"
@@ -19,33 +18,17 @@ namespace {
 class SqlModeStations : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (qEnvironmentVariableIsEmpty("ZELVAR_PG_PORT"))
-            GTEST_SKIP() << "ZELVAR_PG_PORT is not set: no PostgreSQL server for the "
-                            "server-mode tests (eval \"$(scripts/pgtest.sh start)\" starts one)";
+        if (!pgConfigured()) GTEST_SKIP() << kNoPgServer;
         if (!appSchema().find(QStringLiteral("stanice"))) admin::declareStationTables(appSchema());
-        appState().g_sqlverze = true;
-        appState().g_sqlmindate = QDate(1900, 1, 1);
-        auto s = OdbcStore::open(pgSettings(), qEnvironmentVariable("ZELVAR_PG_DB"));
-        ASSERT_TRUE(s) << s.error().message.toStdString();
-        server = s.value();
-        schema = QStringLiteral("sta%1_%2")
-                     .arg(QCoreApplication::applicationPid())
-                     .arg(QRandomGenerator::global()->bounded(1000000));
-        ASSERT_TRUE(server->exec(QStringLiteral("CREATE SCHEMA ") + schema));
-        ASSERT_TRUE(server->exec(QStringLiteral("SET search_path TO ") + schema));
-        const DbError e = updateSchema(*server, {appSchema().find(QStringLiteral("stanice"))});
-        ASSERT_FALSE(e) << e.message.toStdString() << e.detail.toStdString();
-        setServerStores(
-            [this](DatabaseKind, const QString&) -> std::shared_ptr<Store> { return server; });
+        const QString failed =
+            pg.open(QStringLiteral("sta"), {appSchema().find(QStringLiteral("stanice"))});
+        ASSERT_TRUE(failed.isEmpty()) << failed.toStdString();
+        server = pg.server;
+        pg.serveAll();
     }
     void TearDown() override {
-        setServerStores({});
+        pg.close();
         admin::releaseLivenessMark();
-        if (server) {
-            while (server->depth() > 0) server->rollback();
-            EXPECT_TRUE(
-                server->exec(QStringLiteral("DROP SCHEMA ") + schema + QStringLiteral(" CASCADE")));
-        }
     }
     static admin::StationOutcome run(const char* action, const char* station, const char* company) {
         return admin::StationGate(QString::fromLatin1(action), QString::fromLatin1(station),
@@ -54,8 +37,8 @@ protected:
     }
 
     ScopedFakes fakes;
+    PgTestSchema pg;
     std::shared_ptr<OdbcStore> server;
-    QString schema;
 };
 
 TEST_F(SqlModeStations, AgendaTextsAndLocks) {

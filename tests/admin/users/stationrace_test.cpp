@@ -4,7 +4,6 @@
 
 #include <QCoreApplication>
 #include <QProcess>
-#include <QRandomGenerator>
 #include <QThread>
 
 #include "admin/users/stationservice.h"
@@ -18,14 +17,7 @@ namespace {
 
 class StationRace : public UsersTest {
 protected:
-    void TearDown() override {
-        setServerStores({});
-        if (server) {
-            while (server->depth() > 0) server->rollback();
-            EXPECT_TRUE(
-                server->exec(QStringLiteral("DROP SCHEMA ") + schema + QStringLiteral(" CASCADE")));
-        }
-    }
+    void TearDown() override { pg.close(); }
 
     // Eight rounds of two processes; `schema` empty: the system file.
     void race() {
@@ -66,29 +58,18 @@ protected:
         }
     }
 
-    std::shared_ptr<OdbcStore> server;
+    PgTestSchema pg;
     QString schema;
 };
 
 TEST_F(StationRace, ExactlyOneOfTwoProcessesGetsTheLockInTheSystemFile) { race(); }
 
 TEST_F(StationRace, ExactlyOneOfTwoProcessesGetsTheLockOnTheServer) {
-    if (qEnvironmentVariableIsEmpty("ZELVAR_PG_PORT"))
-        GTEST_SKIP() << "ZELVAR_PG_PORT is not set: no PostgreSQL server for the server-mode "
-                        "tests (eval \"$(scripts/pgtest.sh start)\" starts one)";
-    auto s = OdbcStore::open(pgSettings(), qEnvironmentVariable("ZELVAR_PG_DB"));
-    ASSERT_TRUE(s) << s.error().message.toStdString();
-    server = s.value();
-    schema = QStringLiteral("race%1_%2")
-                 .arg(QCoreApplication::applicationPid())
-                 .arg(QRandomGenerator::global()->bounded(1000000));
-    ASSERT_TRUE(server->exec(QStringLiteral("CREATE SCHEMA ") + schema));
-    ASSERT_TRUE(server->exec(QStringLiteral("SET search_path TO ") + schema));
-    ASSERT_FALSE(updateSchema(*server, {appSchema().find(QStringLiteral("stanice"))}));
-    appState().g_sqlverze = true;
-    appState().g_sqlmindate = QDate(1900, 1, 1);
-    setServerStores(
-        [this](DatabaseKind, const QString&) -> std::shared_ptr<Store> { return server; });
+    if (!pgConfigured()) GTEST_SKIP() << kNoPgServer;
+    const QString failed = pg.open(QStringLiteral("race"), {appSchema().find(QStringLiteral("stanice"))});
+    ASSERT_TRUE(failed.isEmpty()) << failed.toStdString();
+    schema = pg.schema;
+    pg.serveAll();
     race();
 }
 

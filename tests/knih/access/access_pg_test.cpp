@@ -3,9 +3,6 @@
 // in a schema of its own, dropped at its end; without ZELVAR_PG_PORT the tests skip.
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
-#include <QRandomGenerator>
-
 #include "accessfixture.h"
 #include "knih/data/server/odbcstore.h"
 #include "pgserver.h"
@@ -16,36 +13,17 @@ namespace {
 class SqlModeAccess : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (qEnvironmentVariableIsEmpty("ZELVAR_PG_PORT"))
-            GTEST_SKIP() << "ZELVAR_PG_PORT is not set: no PostgreSQL server for the "
-                            "server-mode tests (eval \"$(scripts/pgtest.sh start)\" starts one)";
+        if (!pgConfigured()) GTEST_SKIP() << kNoPgServer;
         declareAccessTestTables();
-        appState().g_sqlverze = true;
-        appState().g_sqlmindate = QDate(1900, 1, 1);
-        auto s = OdbcStore::open(pgSettings(), qEnvironmentVariable("ZELVAR_PG_DB"));
-        ASSERT_TRUE(s) << s.error().message.toStdString();
-        server = s.value();
-        schema = QStringLiteral("acc%1_%2")
-                     .arg(QCoreApplication::applicationPid())
-                     .arg(QRandomGenerator::global()->bounded(1000000));
-        ASSERT_TRUE(server->exec(QStringLiteral("CREATE SCHEMA ") + schema));
-        ASSERT_TRUE(server->exec(QStringLiteral("SET search_path TO ") + schema));
         std::vector<const TableDef*> tables;
         for (const char* t : {"pristupy", "akce", "zmeny", "fakvyst"})
             tables.push_back(appSchema().find(QString::fromLatin1(t)));
-        const DbError e = updateSchema(*server, tables);
-        ASSERT_FALSE(e) << e.message.toStdString() << e.detail.toStdString();
-        setServerStores(
-            [this](DatabaseKind, const QString&) -> std::shared_ptr<Store> { return server; });
+        const QString failed = pg.open(QStringLiteral("acc"), tables);
+        ASSERT_TRUE(failed.isEmpty()) << failed.toStdString();
+        server = pg.server;
+        pg.serveAll();
     }
-    void TearDown() override {
-        setServerStores({});
-        if (server) {
-            while (server->depth() > 0) server->rollback();
-            EXPECT_TRUE(
-                server->exec(QStringLiteral("DROP SCHEMA ") + schema + QStringLiteral(" CASCADE")));
-        }
-    }
+    void TearDown() override { pg.close(); }
 
     // A user written through the view of `pristupy`, as the rights editor writes one.
     QString addUser(const QMap<QString, QString>& stored) {
@@ -74,8 +52,8 @@ protected:
     }
 
     ScopedFakes fakes;
+    PgTestSchema pg;
     std::shared_ptr<OdbcStore> server;
-    QString schema;
 };
 
 TEST_F(SqlModeAccess, TheUsersRowIsReadByItsKey) {

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QRandomGenerator>
 
 #include "apifixture.h"
 #include "knih/access/accesstables.h"
@@ -53,9 +52,7 @@ void fill(const std::function<void(int, const QString&, const Fields&)>& insert)
 }
 
 TEST(ApiSqlMode, AnswersFromTheServerAsFromTheFiles) {
-    if (qEnvironmentVariableIsEmpty("ZELVAR_PG_PORT"))
-        GTEST_SKIP() << "ZELVAR_PG_PORT is not set: no PostgreSQL server for the server-mode "
-                        "tests (eval \"$(scripts/pgtest.sh start)\" starts one)";
+    if (!pgConfigured()) GTEST_SKIP() << kNoPgServer;
     ScopedFakes fakes;
     ApiFolder folder(fakes.programDir());
     const QString id = "D0D0D0D0-1111-4222-8333-444455556666";
@@ -74,19 +71,13 @@ TEST(ApiSqlMode, AnswersFromTheServerAsFromTheFiles) {
     ASSERT_TRUE(local.contains("status=\"success\"")) << local.toStdString();
 
     // SQL mode: the system and company tables in one throw-away schema of the server.
-    auto s = OdbcStore::open(pgSettings(), qEnvironmentVariable("ZELVAR_PG_DB"));
-    ASSERT_TRUE(s) << s.error().message.toStdString();
-    std::shared_ptr<OdbcStore> server = s.value();
-    const QString schema = QStringLiteral("api%1_%2")
-                               .arg(QCoreApplication::applicationPid())
-                               .arg(QRandomGenerator::global()->bounded(1000000));
-    ASSERT_TRUE(server->exec("CREATE SCHEMA " + schema));
-    ASSERT_TRUE(server->exec("SET search_path TO " + schema));
+    PgTestSchema pg;
     std::vector<const TableDef*> tables;
     for (const char* t : {"apimethods", "firmy", "pristupy", "akce", "adresy", "adrkontakt"})
         tables.push_back(appSchema().find(QString::fromLatin1(t)));
-    const DbError e = updateSchema(*server, tables);
-    ASSERT_FALSE(e) << e.message.toStdString();
+    const QString failed = pg.open(QStringLiteral("api"), tables);
+    ASSERT_TRUE(failed.isEmpty()) << failed.toStdString();
+    std::shared_ptr<OdbcStore> server = pg.server;
     ApiFolder::insertInto(*server, "firmy", {{"cislo", Value(Decimal(1))}});
     fill([&](int, const QString& table, const Fields& f) {
         ApiFolder::insertInto(*server, table, f);
@@ -96,23 +87,18 @@ TEST(ApiSqlMode, AnswersFromTheServerAsFromTheFiles) {
                            {"method", Value(QString("GetClients"))},
                            {"agenda", Value(QString("1"))},
                            {"request", Value(request)}});
-    appState().g_sqlverze = true;
-    setServerStores([&](DatabaseKind, const QString&) -> std::shared_ptr<Store> { return server; });
+    pg.serveAll();
     int code = -1;
     {
         Qvrapi api;
         code = api.do_(id);
     }
-    setServerStores({});
-    appState().g_sqlverze = false;
     EXPECT_EQ(code, apiexit::kAnswered);
     auto answer = server->scalar("SELECT response FROM apimethods WHERE guid = ?", {id.toLower()});
     ASSERT_TRUE(answer);
     EXPECT_EQ(answer.value().toString(), local);
     auto audit = server->scalar("SELECT COUNT(*) FROM akce WHERE jmeno = ?", {testing::kApiUser});
     EXPECT_EQ(audit.value().toInt(), 1);
-    while (server->depth() > 0) server->rollback();
-    EXPECT_TRUE(server->exec("DROP SCHEMA " + schema + " CASCADE"));
 }
 
 }  // namespace

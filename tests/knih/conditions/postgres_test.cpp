@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QRandomGenerator>
 
 #include "cases.h"
 #include "fakes.h"
@@ -23,27 +22,17 @@ std::string print(const QStringList& l) {
 class PostgresConditions : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (qEnvironmentVariableIsEmpty("ZELVAR_PG_PORT"))
-            GTEST_SKIP() << "ZELVAR_PG_PORT is not set: no PostgreSQL server "
-                            "(eval \"$(scripts/pgtest.sh start)\" starts one)";
-        auto s = OdbcStore::open(pgSettings(), qEnvironmentVariable("ZELVAR_PG_DB"));
-        ASSERT_TRUE(s) << s.error().message.toStdString();
-        server = s.value();
-        schema = QStringLiteral("c%1_%2")
-                     .arg(QCoreApplication::applicationPid())
-                     .arg(QRandomGenerator::global()->bounded(1000000));
+        if (!pgConfigured()) GTEST_SKIP() << kNoPgServer;
+        const QString failed = pg.open(QStringLiteral("c"));
+        ASSERT_TRUE(failed.isEmpty()) << failed.toStdString();
+        server = pg.server;
         ASSERT_TRUE(run(PostgresDialect::createCzechCollation()));
-        ASSERT_TRUE(run(QStringLiteral("CREATE SCHEMA ") + schema));
-        ASSERT_TRUE(run(QStringLiteral("SET search_path TO ") + schema));
         for (const TableDef* t : {&fakvystDef(), &adresyDef()})
             for (const QString& sql : server->dialect().createTable(*t)) ASSERT_TRUE(run(sql));
         for (const Invoice& r : invoices()) ASSERT_TRUE(insert(fakvystDef(), invoiceFields(r)));
         for (const Partner& r : partners()) ASSERT_TRUE(insert(adresyDef(), partnerFields(r)));
     }
-    void TearDown() override {
-        if (server)
-            EXPECT_TRUE(run(QStringLiteral("DROP SCHEMA ") + schema + QStringLiteral(" CASCADE")));
-    }
+    void TearDown() override { pg.close(); }
 
     ::testing::AssertionResult run(const QString& sql, const QList<QVariant>& values = {}) {
         auto r = server->exec(sql, values);
@@ -82,8 +71,8 @@ protected:
     }
 
     ScopedFakes fakes;
+    PgTestSchema pg;
     std::shared_ptr<OdbcStore> server;
-    QString schema;
 };
 
 TEST_F(PostgresConditions, EveryOperatorSelectsTheSameRows) {

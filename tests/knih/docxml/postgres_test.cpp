@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QRandomGenerator>
 
 #include "fixture.h"
 #include "knih/data/server/odbcstore.h"
@@ -20,34 +19,19 @@ using namespace zelvar::testing;
 class OnPostgres : public DocumentTest {
 protected:
     void SetUp() override {
-        if (qEnvironmentVariableIsEmpty("ZELVAR_PG_PORT"))
-            GTEST_SKIP() << "ZELVAR_PG_PORT is not set: no PostgreSQL server for the "
-                            "server-mode tests (eval \"$(scripts/pgtest.sh start)\" starts one)";
+        if (!pgConfigured()) GTEST_SKIP() << kNoPgServer;
         DocumentTest::SetUp();
-        schema = QStringLiteral("d%1_%2")
-                     .arg(QCoreApplication::applicationPid())
-                     .arg(QRandomGenerator::global()->bounded(1000000));
-        auto c = OdbcStore::open(pgSettings(), qEnvironmentVariable("ZELVAR_PG_DB"));
-        ASSERT_TRUE(c) << c.error().message.toStdString();
-        server = c.value();
-        ASSERT_TRUE(server->exec(QStringLiteral("CREATE SCHEMA ") + schema));
-        ASSERT_TRUE(server->exec(QStringLiteral("SET search_path TO ") + schema));
         std::vector<const TableDef*> tables;
         for (const char* t :
              {"fakvyst", "fvpoloz", "fakprij", "fppoloz", "fppolrch", "adresy", "katalog"})
             tables.push_back(appSchema().find(QString::fromLatin1(t)));
-        ASSERT_FALSE(updateSchema(*server, tables));
-        setServerStores([this](DatabaseKind, const QString&) { return server; });
-        appState().g_sqlverze = true;
-        appState().g_sqlmindate = QDate(1900, 1, 1);
+        const QString failed = pg.open(QStringLiteral("d"), tables);
+        ASSERT_TRUE(failed.isEmpty()) << failed.toStdString();
+        server = pg.server;
+        pg.serveAll();
     }
-    void TearDown() override {
-        setServerStores({});
-        if (!server) return;
-        while (server->depth() > 0) server->rollback();
-        EXPECT_TRUE(server->exec(QStringLiteral("DROP SCHEMA ") + schema + " CASCADE"));
-    }
-    QString schema;
+    void TearDown() override { pg.close(); }
+    PgTestSchema pg;
     std::shared_ptr<Store> server;
 };
 

@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QRandomGenerator>
 
 #include "../ui/printers.h"
 #include "knih/core/guid.h"
@@ -21,35 +20,18 @@ namespace {
 class FGridServerTest : public ListFixture {
 protected:
     void SetUp() override {
-        if (qEnvironmentVariableIsEmpty("ZELVAR_PG_PORT"))
-            GTEST_SKIP() << "ZELVAR_PG_PORT is not set: no PostgreSQL server";
+        if (!pgConfigured()) GTEST_SKIP() << kNoPgServer;
         ListFixture::SetUp();
-        appState().g_sqlverze = true;
-        appState().g_sqlmindate = QDate(1900, 1, 1);
-        auto s = OdbcStore::open(pgSettings(), qEnvironmentVariable("ZELVAR_PG_DB"));
-        ASSERT_TRUE(s) << s.error().message.toStdString();
-        server = s.value();
-        schema = QStringLiteral("l%1_%2")
-                     .arg(QCoreApplication::applicationPid())
-                     .arg(QRandomGenerator::global()->bounded(1000000));
-        ASSERT_TRUE(server->exec(QStringLiteral("CREATE SCHEMA ") + schema));
-        ASSERT_TRUE(server->exec(QStringLiteral("SET search_path TO ") + schema));
-        for (const QString& sql : server->dialect().createTable(*appSchema().find(kSampleTable)))
-            ASSERT_TRUE(server->exec(sql));
-        setServerStores(
-            [this](DatabaseKind, const QString&) -> std::shared_ptr<Store> { return server; });
+        const QString failed = pg.open(QStringLiteral("l"), {appSchema().find(kSampleTable)});
+        ASSERT_TRUE(failed.isEmpty()) << failed.toStdString();
+        server = pg.server;
+        pg.serveAll();
         // The access rights live on the server too; these tests are about the data.
         created = [](SampleList& w) { w.accessModule.clear(); };
     }
     void TearDown() override {
         ListFixture::TearDown();
-        setServerStores({});
-        appState().g_sqlverze = false;
-        if (server) {
-            while (server->depth() > 0) server->rollback();
-            EXPECT_TRUE(
-                server->exec(QStringLiteral("DROP SCHEMA ") + schema + QStringLiteral(" CASCADE")));
-        }
+        pg.close();
     }
     // Rows written on the server (ico, nazev) as another workstation writes them.
     void serverRows(const QList<QStringList>& rows) {
@@ -69,8 +51,8 @@ protected:
         w.refreshButtons();
     }
 
+    PgTestSchema pg;
     std::shared_ptr<OdbcStore> server;
-    QString schema;
 };
 
 TEST_F(FGridServerTest, OpensOnTheFirstBatchAndFetchesTheNextAtTheEnd) {

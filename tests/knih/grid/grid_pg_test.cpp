@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QRandomGenerator>
 #include <QTest>
 
 #include "fakes.h"
@@ -28,34 +27,24 @@ TableDef fakvyst() {
 class GridOverView : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (qEnvironmentVariableIsEmpty("ZELVAR_PG_PORT"))
-            GTEST_SKIP() << "ZELVAR_PG_PORT is not set: no PostgreSQL server";
+        if (!pgConfigured()) GTEST_SKIP() << kNoPgServer;
         appState().g_sqlverze = true;
-        auto s = OdbcStore::open(pgSettings(), qEnvironmentVariable("ZELVAR_PG_DB"));
-        ASSERT_TRUE(s) << s.error().message.toStdString();
-        server = s.value();
-        schema = QStringLiteral("g%1_%2")
-                     .arg(QCoreApplication::applicationPid())
-                     .arg(QRandomGenerator::global()->bounded(1000000));
-        ASSERT_TRUE(server->exec(QStringLiteral("CREATE SCHEMA ") + schema));
-        ASSERT_TRUE(server->exec(QStringLiteral("SET search_path TO ") + schema));
+        const QString failed = pg.open(QStringLiteral("g"));
+        ASSERT_TRUE(failed.isEmpty()) << failed.toStdString();
+        server = pg.server;
         auto w = SqliteStore::openMemory();
         ASSERT_TRUE(w);
         work = w.value();
     }
     void TearDown() override {
         appState().g_sqlverze = false;
-        if (server) {
-            while (server->depth() > 0) server->rollback();
-            EXPECT_TRUE(
-                server->exec(QStringLiteral("DROP SCHEMA ") + schema + QStringLiteral(" CASCADE")));
-        }
+        pg.close();
     }
 
     testing::ScopedFakes fakes;
+    PgTestSchema pg;
     std::shared_ptr<OdbcStore> server;
     std::shared_ptr<SqliteStore> work;
-    QString schema;
 };
 
 TEST_F(GridOverView, TheGridFetchesTheViewsNextBatchAtItsEnd) {

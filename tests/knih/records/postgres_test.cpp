@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QRandomGenerator>
 
 #include "fixture.h"
 #include "knih/core/guid.h"
@@ -20,20 +19,16 @@ QString s(const char* utf8) { return QString::fromUtf8(utf8); }
 class RecordsOnPostgres : public RecordsTest {
 protected:
     void SetUp() override {
-        if (qEnvironmentVariableIsEmpty("ZELVAR_PG_PORT"))
-            GTEST_SKIP() << "ZELVAR_PG_PORT is not set: no PostgreSQL server for the "
-                            "server-mode tests (eval \"$(scripts/pgtest.sh start)\" starts one)";
+        if (!pgConfigured()) GTEST_SKIP() << kNoPgServer;
         RecordsTest::SetUp();
-        schema = QStringLiteral("r%1_%2")
-                     .arg(QCoreApplication::applicationPid())
-                     .arg(QRandomGenerator::global()->bounded(1000000));
-        mine = connect(true);
-        theirs = connect(false);
-        ASSERT_TRUE(mine && theirs);
         std::vector<const TableDef*> tables;
         for (const char* t : {"adresy", "fakprij", "cisrady", "parametry"})
             tables.push_back(appSchema().find(s(t)));
-        ASSERT_FALSE(updateSchema(*mine, tables));
+        QString failed = pg.open(QStringLiteral("r"), tables);
+        ASSERT_TRUE(failed.isEmpty()) << failed.toStdString();
+        mine = pg.server;
+        theirs = pg.another(&failed);
+        ASSERT_TRUE(theirs) << failed.toStdString();
         serving = mine;
         setServerStores([this](DatabaseKind, const QString&) { return serving; });
         appState().g_sqlverze = true;
@@ -42,20 +37,8 @@ protected:
     void TearDown() override {
         setServerStores({});
         settingsHooks() = saved;
-        if (!mine) return;
-        while (mine->depth() > 0) mine->rollback();
-        EXPECT_TRUE(mine->exec(QStringLiteral("DROP SCHEMA ") + schema + " CASCADE"));
-    }
-
-    std::shared_ptr<Store> connect(bool create) {
-        auto c = OdbcStore::open(pgSettings(), qEnvironmentVariable("ZELVAR_PG_DB"));
-        EXPECT_TRUE(c) << c.error().message.toStdString();
-        if (!c) return nullptr;
-        if (create) {
-            EXPECT_TRUE(c.value()->exec(QStringLiteral("CREATE SCHEMA ") + schema));
-        }
-        EXPECT_TRUE(c.value()->exec(QStringLiteral("SET search_path TO ") + schema));
-        return c.value();
+        theirs.reset();
+        pg.close();
     }
     void insert(Store& st, const QString& table, const RecordValues& values) {
         const TableDef* t = appSchema().find(table);
@@ -80,7 +63,7 @@ protected:
         return *c.value();
     }
 
-    QString schema;
+    PgTestSchema pg;
     std::shared_ptr<Store> mine, theirs, serving;
     SettingsHooks saved = settingsHooks();
 };

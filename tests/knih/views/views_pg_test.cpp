@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QRandomGenerator>
 
 #include "fixture.h"
 #include "knih/core/guid.h"
@@ -42,26 +41,15 @@ QStringList sorted(Cursor& c, const QString& field) {
 class ViewsOnPostgres : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (qEnvironmentVariableIsEmpty("ZELVAR_PG_PORT"))
-            GTEST_SKIP() << "ZELVAR_PG_PORT is not set: no PostgreSQL server for the "
-                            "server-mode tests (eval \"$(scripts/pgtest.sh start)\" starts one)";
+        if (!pgConfigured()) GTEST_SKIP() << kNoPgServer;
         testing::declareViewTestTables();
-        appState().g_sqlverze = true;
-        appState().g_sqlmindate = QDate(1900, 1, 1);
-        auto s = OdbcStore::open(pgSettings(), qEnvironmentVariable("ZELVAR_PG_DB"));
-        ASSERT_TRUE(s) << s.error().message.toStdString();
-        server = s.value();
-        schema = QStringLiteral("v%1_%2")
-                     .arg(QCoreApplication::applicationPid())
-                     .arg(QRandomGenerator::global()->bounded(1000000));
-        ASSERT_TRUE(ran(*server, QStringLiteral("CREATE SCHEMA ") + schema));
-        ASSERT_TRUE(ran(*server, QStringLiteral("SET search_path TO ") + schema));
+        std::vector<const TableDef*> tables;
         for (const char* name : {"fakvyst", "katalog", "ucdenik", "udarchiv"})
-            for (const QString& sql :
-                 server->dialect().createTable(*appSchema().find(QString::fromLatin1(name))))
-                ASSERT_TRUE(ran(*server, sql));
-        setServerStores(
-            [this](DatabaseKind, const QString&) -> std::shared_ptr<Store> { return server; });
+            tables.push_back(appSchema().find(QString::fromLatin1(name)));
+        const QString failed = pg.open(QStringLiteral("v"), tables);
+        ASSERT_TRUE(failed.isEmpty()) << failed.toStdString();
+        server = pg.server;
+        pg.serveAll();
         setSqlReconnect([this] {
             ++reconnects;
             return false;
@@ -74,13 +62,8 @@ protected:
     }
     void TearDown() override {
         set.reset();
-        setServerStores({});
         setSqlReconnect({});
-        if (server) {
-            while (server->depth() > 0) server->rollback();
-            EXPECT_TRUE(
-                ran(*server, QStringLiteral("DROP SCHEMA ") + schema + QStringLiteral(" CASCADE")));
-        }
+        pg.close();
     }
 
     void insert(const QString& table, const Fields& fields) {
@@ -119,7 +102,7 @@ protected:
     testing::ScopedFakes fakes;
     std::shared_ptr<OdbcStore> server;
     std::unique_ptr<DataSet> set;
-    QString schema;
+    PgTestSchema pg;
     int reconnects = 0;
     SqlViewWindow window{"faktury"};
 };

@@ -90,30 +90,17 @@ QStringList column(Cursor& c, const QString& field) {
 class Postgres : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (qEnvironmentVariableIsEmpty("ZELVAR_PG_PORT"))
-            GTEST_SKIP() << "ZELVAR_PG_PORT is not set: no PostgreSQL server for the "
-                            "server-mode tests (eval \"$(scripts/pgtest.sh start)\" starts one)";
+        if (!pgConfigured()) GTEST_SKIP() << kNoPgServer;
         appState().g_sqlverze = true;
         appState().g_sqlmindate = QDate(1900, 1, 1);
-        auto s = OdbcStore::open(pgSettings(), qEnvironmentVariable("ZELVAR_PG_DB"));
-        ASSERT_TRUE(s) << s.error().message.toStdString();
-        server = s.value();
-        schema = QStringLiteral("t%1_%2")
-                     .arg(QCoreApplication::applicationPid())
-                     .arg(QRandomGenerator::global()->bounded(1000000));
-        ASSERT_TRUE(ran(*server, QStringLiteral("CREATE SCHEMA ") + schema));
-        ASSERT_TRUE(ran(*server, QStringLiteral("SET search_path TO ") + schema));
+        const QString failed = pg.open(QStringLiteral("t"));
+        ASSERT_TRUE(failed.isEmpty()) << failed.toStdString();
+        server = pg.server;
         auto w = SqliteStore::openMemory();
         ASSERT_TRUE(w) << w.error().message.toStdString();
         work = w.value();
     }
-    void TearDown() override {
-        if (server) {
-            while (server->depth() > 0) server->rollback();
-            EXPECT_TRUE(
-                ran(*server, QStringLiteral("DROP SCHEMA ") + schema + QStringLiteral(" CASCADE")));
-        }
-    }
+    void TearDown() override { pg.close(); }
 
     std::shared_ptr<ServerView> view(const TableDef& table, const QString& alias = {}) {
         auto v = ServerView::open(work, server, table, alias);
@@ -122,9 +109,9 @@ protected:
     }
 
     testing::ScopedFakes fakes;
+    PgTestSchema pg;
     std::shared_ptr<OdbcStore> server;
     std::shared_ptr<SqliteStore> work;
-    QString schema;
 };
 
 TEST_F(Postgres, TheSchemaUpdateAddsWhatIsMissingAndNothingTwice) {
