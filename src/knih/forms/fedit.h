@@ -78,6 +78,8 @@ public:
     explicit FEdit(const QString& name, QWidget* parent = nullptr, DataSet* set = nullptr);
     ~FEdit() override;
 
+    QString windowClass() const override { return QStringLiteral("fedit"); }
+
     // Properties.
     qint64 c_rec = 0;                  // a record number kept by subclasses
     Decimal p_sdph1;                   // gross amount of the reduced-rate slot

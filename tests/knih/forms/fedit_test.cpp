@@ -284,6 +284,14 @@ TEST_F(FEditTest, ZpetOnANewRowLeavesNoRowBehind) {
     EXPECT_EQ(table().count(), 1);
 }
 
+TEST_F(FEditTest, AnEditWindowOutsideTheCatalogIsStillAnEditWindow) {
+    // The context menu greys its items by the window's framework class.
+    SampleEdit* w = open();
+    EXPECT_EQ(w->windowClass(), "fedit");
+    QTest::keyClick(w->TxtNazev, Qt::Key_Escape);
+    settle();
+}
+
 // --- Uložit ---
 
 TEST_F(FEditTest, UlozitSavesClosesAndTellsTheList) {
