@@ -4,9 +4,11 @@
 #include <QEvent>
 #include <QFontMetrics>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QResizeEvent>
 #include <QVBoxLayout>
 
+#include "knih/controls/controlhooks.h"
 #include "knih/core/appstate.h"
 #include "shell/desktop/contbase.h"
 
@@ -141,6 +143,16 @@ bool PlochaWidget::eventFilter(QObject* watched, QEvent* event) {
         }
     }
     return QWidget::eventFilter(watched, event);
+}
+
+void PlochaWidget::mouseReleaseEvent(QMouseEvent* event) {
+    // A tile takes its own right click; what reaches the pane came from its empty space.
+    if (event->button() == Qt::RightButton) {
+        event->accept();
+        knih::shortmenu(this, event->globalPosition().toPoint());
+        return;
+    }
+    QWidget::mouseReleaseEvent(event);
 }
 
 }  // namespace zelvar::shell::desktop

@@ -1,7 +1,9 @@
 // The desktop pane `ContPlocha`: the heading `LblPlocha` over the area where the desktop's
 // tiles stand. It carries out the build of `Plocha` (tiles added, hidden and shown again, the
 // empty-desktop text), moves the caption underline with the pointer and forwards the tiles'
-// clicks.
+// clicks. A right click on the pane's empty space (the area, the empty-desktop text or the
+// heading; not a tile, whose right click is its own) opens the general context menu
+// `shortmenu` over the main window, through the controls' replaceable menu hook.
 #pragma once
 
 #include <QLabel>
@@ -53,6 +55,7 @@ Q_SIGNALS:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
     QLabel* heading_;

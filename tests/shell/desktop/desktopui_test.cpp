@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QMainWindow>
+#include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QTest>
@@ -12,6 +13,9 @@
 
 #include "desktopfakes.h"
 #include "fakes.h"
+#include "knih/controls/controlhooks.h"
+#include "knih/grid/cgrid.h"
+#include "knih/menus/shortmenu.h"
 #include "knih/ui/fbase.h"
 #include "knih/ui/stubwindow.h"
 #include "knih/ui/windowfactory.h"
@@ -262,6 +266,92 @@ TEST(DesktopShell, RightClickKeepsFavouritesInTheWorkstationFile) {
     ASSERT_TRUE(f.shell->desktop()->emptyLabel());
     EXPECT_EQ(f.shell->desktop()->emptyLabel()->text(),
               "Tomuto zobrazení neodpovídá žádná položka");
+}
+
+// The right clicks that reach the general context menu, and the menu's items as it shows them.
+struct ShortMenuRecorder {
+    struct Call {
+        QWidget* from;
+        QPoint at;
+    };
+    std::vector<Call> calls;
+    ShortMenuRecorder() {
+        knih::setShortMenuHook([this](QWidget* from, const QPoint& at) {
+            calls.push_back({from, at});
+        });
+    }
+    ~ShortMenuRecorder() {
+        knih::setShortMenuHook({});
+        knih::setShortMenuRunner({});
+    }
+};
+
+// A point of the desktop area where no tile stands.
+QPoint emptyPoint(PlochaWidget* desktop) {
+    QWidget* area = desktop->area();
+    const QPoint p(area->width() - 5, area->height() - 5);
+    EXPECT_EQ(area->childAt(p), nullptr);
+    return p;
+}
+
+TEST(DesktopShell, RightClickOnEmptySpaceOpensTheGeneralMenuNotOnATile) {
+    ShellFixture f;
+    f.shell->plocha().show(QStringLiteral("ostatni"));
+    ShortMenuRecorder menu;
+    PlochaWidget* desktop = f.shell->desktop();
+    const QPoint p = emptyPoint(desktop);
+
+    QTest::mouseClick(desktop->area(), Qt::LeftButton, {}, p);
+    EXPECT_TRUE(menu.calls.empty());
+
+    QTest::mouseClick(desktop->area(), Qt::RightButton, {}, p);
+    ASSERT_EQ(menu.calls.size(), 1u);
+    EXPECT_EQ(menu.calls[0].from->window(), &f.window);
+    EXPECT_EQ(menu.calls[0].at, desktop->area()->mapToGlobal(p));
+    EXPECT_TRUE(f.fakes.messages->texts().isEmpty());
+
+    // A tile's right click is the favourites question only.
+    f.fakes.messages->answers = {knih::Answer::No};
+    QTest::mouseClick(f.tile("adresy"), Qt::RightButton);
+    EXPECT_EQ(menu.calls.size(), 1u);
+    EXPECT_EQ(f.fakes.messages->texts(), (QStringList{"Přidat k oblíbeným položkám?"}));
+
+    // The heading and the empty-desktop text are empty space too.
+    QTest::mouseClick(desktop->heading(), Qt::RightButton, {}, QPoint(3, 3));
+    EXPECT_EQ(menu.calls.size(), 2u);
+    f.shell->plocha().show(kOblibene);
+    ASSERT_TRUE(desktop->emptyLabel());
+    QTest::mouseClick(desktop->emptyLabel(), Qt::RightButton, {}, QPoint(3, 3));
+    EXPECT_EQ(menu.calls.size(), 3u);
+}
+
+TEST(DesktopShell, DesktopMenuShowsTheGeneralItemsGreyedOutsideAList) {
+    ShellFixture f;
+    f.shell->plocha().show(QStringLiteral("ostatni"));
+    ShortMenuRecorder recorder;
+    knih::installShortMenu();
+    std::vector<std::pair<QString, bool>> shown;
+    knih::setShortMenuRunner([&](QMenu& menu, const QPoint&) -> QAction* {
+        for (QAction* a : menu.actions())
+            if (!a->isSeparator()) shown.emplace_back(a->text(), a->isEnabled());
+        return nullptr;
+    });
+    QTest::mouseClick(f.shell->desktop()->area(), Qt::RightButton, {},
+                      emptyPoint(f.shell->desktop()));
+    const std::vector<std::pair<QString, bool>> expected = {
+        {"&Kopírovat text", true},
+        {"&Vložit položky z textu", false},
+        {"E&xport seznamu položek", false},
+        {"&Export dokladů do datových souborů", false},
+        {"&Import dokladů z datových souborů", false},
+        {"&Uživatelský modul", false},
+        {"&Změna pořadí akuálního sloupce", false},
+        {"Výchozí nas&tavení rozměrů a pořadí sloupců", false},
+        {"&Sumarizace", false},
+        {"S&QL filtr", false},
+    };
+    EXPECT_EQ(shown, expected);
+    knih::setShortmenuHook({});
 }
 
 TEST(DesktopShell, ToolbarHasItsButtonsAndBringsTheCompanyListForward) {

@@ -366,5 +366,27 @@ TEST(OverviewTexts, MonthAndWeekdayNames) {
               QStringLiteral("&lt;a href=&#39;x&#39;&gt;&amp;&quot;&lt;/a&gt;"));
 }
 
+// Ten integer digits are the room the page plans for; a larger total is still shown whole
+// (never cut or replaced by overflow marks), also when the rounding carries into an 11th digit.
+TEST(OverviewTexts, AmountsOfTenAndMoreIntegerDigits) {
+    const struct {
+        const char* amount;
+        const char* currency;
+        const char* shown;
+    } cases[] = {
+        {"1234567890.12", "", "<b>1 234 567 890,12 Kč</b>"},
+        {"9999999999.99", "", "<b>9 999 999 999,99 Kč</b>"},
+        {"-9999999999.99", "", "<b>-9 999 999 999,99 Kč</b>"},
+        {"12345678901.23", "", "<b>12 345 678 901,23 Kč</b>"},
+        {"-12345678901.23", "EUR", "<b>-12 345 678 901,23 EUR</b>"},
+        {"9999999999.995", "", "<b>10 000 000 000,00 Kč</b>"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(overviewAmount(Decimal::fromString(QString::fromUtf8(c.amount)),
+                                 QString::fromUtf8(c.currency)),
+                  QString::fromUtf8(c.shown))
+            << c.amount;
+}
+
 }  // namespace
 }  // namespace zelvar::shell::panes
