@@ -6,6 +6,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QSaveFile>
+#include <algorithm>
 
 namespace zelvar::knih::designer {
 
@@ -140,6 +141,117 @@ std::optional<LayoutDocument> LayoutDocument::open(const QString& path, QString*
     }
     d.root_ = doc.object();
     return d;
+}
+
+std::optional<LayoutDocument> LayoutDocument::create(const QString& folder, const QString& name,
+                                                     LayoutKind kind, QString* error) {
+    auto fail = [&](const QString& message) {
+        if (error) *error = message;
+        return std::nullopt;
+    };
+    if (const QString bad = checkName(name); !bad.isEmpty()) return fail(bad);
+    if (const auto existing = report::findLayout(folder, name, kind))
+        return fail(QStringLiteral("Sestava %1 už existuje.").arg(quoted(existing->name)));
+    LayoutDocument d;
+    d.kind_ = kind;
+    d.name_ = name;
+    d.folder_ = QFileInfo(folder).absoluteFilePath();
+    // The smallest layout the engine accepts: one empty detail band (one label to a page).
+    QJsonObject detail{{QStringLiteral("height"), kind == LayoutKind::Label ? 30 : 5}};
+    d.root_.insert(QLatin1String("bands"), QJsonObject{{QStringLiteral("detail"), detail}});
+    if (kind == LayoutKind::Label) d.root_.insert(QLatin1String("label"), QJsonObject{});
+    if (const QString e = d.write(d.path(), name); !e.isEmpty()) return fail(e);
+    return d;
+}
+
+QString LayoutDocument::importLayout(const QString& source, const QString& folder, bool overwrite,
+                                     bool* exists) {
+    if (exists) *exists = false;
+    const QFileInfo info(source);
+    const auto checked = report::loadLayout(source);
+    if (!checked) return checked.error().message;
+    const QString name = checked.value().name;
+    if (const QString bad = checkName(name); !bad.isEmpty()) return bad;
+    const auto existing = report::findLayout(folder, name, checked.value().kind);
+    if (existing && QFileInfo(existing->path).canonicalFilePath() == info.canonicalFilePath())
+        return QStringLiteral("Sestava %1 už je ve složce sestav.").arg(quoted(existing->name));
+    if (existing && !overwrite) {
+        if (exists) *exists = true;
+        return QStringLiteral("Sestava %1 už existuje.").arg(quoted(existing->name));
+    }
+    QFile in(source);
+    QByteArray data;
+    if (in.open(QIODevice::ReadOnly)) data = in.readAll();
+    const QString target = existing ? existing->path : QDir(folder).filePath(info.fileName());
+    QSaveFile out(target);
+    if (data.isEmpty() || !out.open(QIODevice::WriteOnly) || out.write(data) < 0 || !out.commit())
+        return QStringLiteral("Sestavu %1 nelze importovat: %2.")
+            .arg(quoted(name), data.isEmpty() ? in.errorString() : out.errorString());
+    return {};
+}
+
+QString LayoutDocument::exportTo(const QString& target) const {
+    const auto checked = validate();
+    if (!checked) return checked.error().message;
+    QString path = target;
+    if (!path.endsWith(suffixOf(kind_), Qt::CaseInsensitive)) path += suffixOf(kind_);
+    QSaveFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || f.write(json()) < 0 || !f.commit())
+        return QStringLiteral("Sestavu %1 nelze exportovat do %2: %3.")
+            .arg(quoted(name_), quoted(path), f.errorString());
+    return {};
+}
+
+QStringList LayoutDocument::textKeys() { return {"text", "expr", "printWhen"}; }
+
+std::optional<TextHit> LayoutDocument::findText(const QString& text, int band, int object) const {
+    if (text.isEmpty()) return std::nullopt;
+    const auto addrs = bandAddrs(root_);
+    for (int b = std::max(band, 0); b < int(addrs.size()); ++b) {
+        const QJsonArray objects =
+            bandOf(root_, addrs[b]).value(QLatin1String("objects")).toArray();
+        for (int o = b == band ? object + 1 : 0; o < objects.size(); ++o)
+            for (const QString& key : textKeys()) {
+                const QJsonValue v = objects.at(o).toObject().value(key);
+                if (v.isString() && v.toString().contains(text, Qt::CaseInsensitive))
+                    return TextHit{b, o, key};
+            }
+    }
+    return std::nullopt;
+}
+
+int LayoutDocument::replaceText(const QString& text, const QString& with) {
+    if (text.isEmpty()) return 0;
+    int count = 0;
+    const auto addrs = bandAddrs(root_);
+    for (const BandAddr& a : addrs) {
+        QJsonObject b = bandOf(root_, a);
+        QJsonArray objects = b.value(QLatin1String("objects")).toArray();
+        bool changed = false;
+        for (int o = 0; o < objects.size(); ++o) {
+            QJsonObject obj = objects.at(o).toObject();
+            for (const QString& key : textKeys()) {
+                const QJsonValue v = obj.value(key);
+                if (!v.isString()) continue;
+                QString s = v.toString();
+                int n = 0;  // as replace() counts them: without overlaps
+                for (qsizetype i = s.indexOf(text, 0, Qt::CaseInsensitive); i >= 0;
+                     i = s.indexOf(text, i + text.size(), Qt::CaseInsensitive))
+                    ++n;
+                if (n == 0) continue;
+                s.replace(text, with, Qt::CaseInsensitive);
+                count += n;
+                setPath(obj, key, s);
+                changed = true;
+            }
+            if (changed) objects.replace(o, obj);
+        }
+        if (!changed) continue;
+        b.insert(QLatin1String("objects"), objects);
+        putBand(root_, a, b);
+    }
+    if (count > 0) modified_ = true;
+    return count;
 }
 
 QString LayoutDocument::path() const { return pathFor(name_); }

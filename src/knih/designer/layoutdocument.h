@@ -16,6 +16,13 @@ namespace zelvar::knih::designer {
 
 // One band of the tree: `key` names it in the file ("title", "pageHeader", "detail",
 // "summary", "pageFooter", or "header"/"footer" of the group `group`).
+// Where a searched text stands: object `object` of band `band`, property `key`.
+struct TextHit {
+    int band = -1;
+    int object = -1;
+    QString key;
+};
+
 struct BandNode {
     QString key;
     int group = -1;
@@ -28,6 +35,18 @@ public:
     // Opens a layout file (`<name>.report.json` or `<name>.label.json`); the file need not pass
     // the engine's check yet, but it must be a JSON object. On failure gives nullopt and `error`.
     static std::optional<LayoutDocument> open(const QString& path, QString* error);
+
+    // Writes a new empty layout `name` of `kind` into `folder` and opens it. The name is checked
+    // as for saveAs; an existing layout of that name is refused. On failure gives nullopt and
+    // `error`.
+    static std::optional<LayoutDocument> create(const QString& folder, const QString& name,
+                                                report::LayoutKind kind, QString* error);
+    // Copies the layout file `source` into `folder` under its own file name after the engine has
+    // read it without fault; empty on success, else the Czech message (the engine's one for a
+    // faulty layout). An existing layout of that name is replaced only with `overwrite`;
+    // `*exists` tells the caller that this was the refusal.
+    static QString importLayout(const QString& source, const QString& folder, bool overwrite,
+                                bool* exists = nullptr);
 
     QString name() const { return name_; }
     QString folder() const { return folder_; }
@@ -64,6 +83,19 @@ public:
     // "\", ".." or a drive or absolute path is refused; an existing other layout only with
     // `overwrite`.
     QString saveAs(const QString& name, bool overwrite = false);
+    // Writes the layout as edited to `target` (anywhere the user chose); the file ending of the
+    // kind is added when missing. The engine must accept it first. Empty on success.
+    QString exportTo(const QString& target) const;
+
+    // The searchable properties of objects: their texts and expressions.
+    static QStringList textKeys();
+    // The first object after object `object` of band `band` (from the top with band -1) whose
+    // text or expression contains `text`, letter case ignored. An empty text finds nothing.
+    std::optional<TextHit> findText(const QString& text, int band = -1, int object = -1) const;
+    // Replaces every occurrence of `text` (letter case ignored) by `with` in the texts and
+    // expressions of all objects; the number of replacements.
+    int replaceText(const QString& text, const QString& with);
+
     // Empty when `name` may be a layout name in the folder, else the Czech message.
     static QString checkName(const QString& name);
     // The file `name` would be saved to.

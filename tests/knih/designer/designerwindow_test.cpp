@@ -129,35 +129,34 @@ TEST_F(DesignerWindowTest, ScreenMenuHasTheStandardCommandsInCzech) {
     DesignerWindow w(open());
     const QList<QAction*> pads = w.screenMenu()->actions();
     ASSERT_EQ(pads.size(), 3);
-    EXPECT_EQ(items(pads[0]->menu()),
-              (QStringList{"&Nový...|Ctrl+N|off", "&Otevřít...|Ctrl+O|off", "&Zavřít||on",
-                           "Zavřít vše||on", "-", "&Uložit|Ctrl+S|on", "Uložit j&ako...||on",
-                           "V&rátit||on", "-", "&Import...||off", "&Export...||off", "-",
-                           "&Vzhled stránky...||off", "Ná&hled||off", "&Tisk...|Ctrl+P|off",
-                           "O&deslat...||off", "-", "&Konec||on"}));
-    QStringList upravy;
-    for (const QString& i : items(pads[1]->menu())) upravy << i.section('|', 0, 1);
-    EXPECT_EQ(upravy, (QStringList{"&Zpět|Ctrl+Z",
-                                   "Znov&u|Ctrl+R",
-                                   "-",
-                                   "&Vyjmout|Ctrl+X",
-                                   "&Kopírovat|Ctrl+C",
-                                   "V&ložit|Ctrl+V",
-                                   "Vložit jin&ak...|",
-                                   "V&ymazat|",
-                                   "-",
-                                   "Vybr&at vše|Ctrl+A",
-                                   "-",
-                                   "&Najít...|Ctrl+F",
-                                   "Najít o&pět|Ctrl+G",
-                                   "Za&měnit...|Ctrl+L",
-                                   "-",
-                                   "Vložit objek&t...|",
-                                   "O&bjekt...|",
-                                   "Pr&opojení...|",
-                                   "-",
-                                   "Vlast&nosti...|"}));
-    EXPECT_EQ(items(pads[2]->menu()), QStringList{"&Panely nástrojů...||off"});
+    EXPECT_EQ(
+        items(pads[0]->menu()),
+        (QStringList{"&Nový...|Ctrl+N|on", "&Otevřít...|Ctrl+O|on", "&Zavřít||on", "Zavřít vše||on",
+                     "-", "&Uložit|Ctrl+S|on", "Uložit j&ako...||on", "V&rátit||on", "-",
+                     "&Import...||on", "&Export...||on", "-", "&Vzhled stránky...||off",
+                     "Ná&hled||off", "&Tisk...|Ctrl+P|off", "O&deslat...||on", "-", "&Konec||on"}));
+    // The embedded-object commands have nothing to act on in our layouts.
+    EXPECT_EQ(items(pads[1]->menu()), (QStringList{"&Zpět|Ctrl+Z|on",
+                                                   "Znov&u|Ctrl+R|on",
+                                                   "-",
+                                                   "&Vyjmout|Ctrl+X|on",
+                                                   "&Kopírovat|Ctrl+C|on",
+                                                   "V&ložit|Ctrl+V|on",
+                                                   "Vložit jin&ak...||off",
+                                                   "V&ymazat||on",
+                                                   "-",
+                                                   "Vybr&at vše|Ctrl+A|on",
+                                                   "-",
+                                                   "&Najít...|Ctrl+F|on",
+                                                   "Najít o&pět|Ctrl+G|on",
+                                                   "Za&měnit...|Ctrl+L|on",
+                                                   "-",
+                                                   "Vložit objek&t...||off",
+                                                   "O&bjekt...||off",
+                                                   "Pr&opojení...||off",
+                                                   "-",
+                                                   "Vlast&nosti...||on"}));
+    EXPECT_EQ(items(pads[2]->menu()), QStringList{"&Panely nástrojů...||on"});
     // The pads' shortcuts differ from their access keys.
     QStringList keys;
     for (const QShortcut* s : w.findChildren<QShortcut*>()) keys << s->key().toString();

@@ -188,5 +188,148 @@ TEST_F(LayoutDocumentTest, OpenRefusesWhatIsNotALayout) {
     EXPECT_EQ(error, "Sestava „Vadná“: soubor není platný JSON.");
 }
 
+TEST_F(LayoutDocumentTest, CreateWritesAnEmptyLayoutTheEngineAccepts) {
+    for (const LayoutKind kind : {LayoutKind::Report, LayoutKind::Label}) {
+        QString error;
+        auto d = LayoutDocument::create(dir_.path(), "Nová", kind, &error);
+        ASSERT_TRUE(d) << error.toStdString();
+        EXPECT_EQ(d->kind(), kind);
+        EXPECT_FALSE(d->isModified());
+        auto layout = report::loadLayout(d->path());
+        ASSERT_TRUE(layout) << layout.error().message.toStdString();
+        EXPECT_EQ(layout.value().kind, kind);
+        EXPECT_TRUE(report::findLayout(dir_.path(), "nová", kind));
+    }
+}
+
+TEST_F(LayoutDocumentTest, CreateRefusesBadOrTakenNames) {
+    write("Kniha.report.json", kReport);
+    const struct {
+        const char* name;
+        const char* message;
+    } cases[] = {
+        {"KNIHA", "Sestava „Kniha“ už existuje."},
+        {"../Kniha2", "Název sestavy „../Kniha2“ nelze použít"},
+        {"a/b", "Název sestavy „a/b“ nelze použít"},
+        {"a\\b", "Název sestavy „a\\b“ nelze použít"},
+        {"", "Zadejte název sestavy."},
+    };
+    for (const auto& c : cases) {
+        QString error;
+        EXPECT_FALSE(LayoutDocument::create(dir_.path(), c.name, LayoutKind::Report, &error))
+            << c.name;
+        EXPECT_TRUE(error.startsWith(QString::fromUtf8(c.message))) << error.toStdString();
+    }
+    EXPECT_EQ(QDir(dir_.path()).entryList(QDir::Files).size(), 1);
+    // The same name as a label layout is another file.
+    QString error;
+    EXPECT_TRUE(LayoutDocument::create(dir_.path(), "Kniha", LayoutKind::Label, &error));
+}
+
+TEST_F(LayoutDocumentTest, ImportCopiesOnlyWhatTheEngineReads) {
+    QTemporaryDir outside;
+    auto put = [&](const QString& file, const char* text) {
+        QFile f(QDir(outside.path()).filePath(file));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text);
+        return f.fileName();
+    };
+    const QString good = put("Obraty.report.json", kReport);
+    EXPECT_EQ(LayoutDocument::importLayout(good, dir_.path(), false), "");
+    EXPECT_TRUE(report::findLayout(dir_.path(), "Obraty", LayoutKind::Report));
+
+    // A faulty layout is refused with the engine's own message; nothing reaches the folder.
+    const QString bad = put("Vadna.report.json", R"({"bands": {"detail": {"height": 4, "objects": [
+            {"type": "text", "name": "x", "x": 0, "y": 0, "width": 10, "height": 4,
+             "expr": "a +"}]}}})");
+    const QString notJson = put("Smeti.label.json", "{nic");
+    const QString other = put("Obraty.txt", kReport);
+    for (const QString& source : {bad, notJson, other}) {
+        const auto engine = report::loadLayout(source);
+        ASSERT_FALSE(engine);
+        EXPECT_EQ(LayoutDocument::importLayout(source, dir_.path(), false), engine.error().message);
+    }
+    EXPECT_EQ(QDir(dir_.path()).entryList(QDir::Files), QStringList{"Obraty.report.json"});
+
+    // An existing one only with overwrite; the folder's own file is not imported onto itself.
+    bool exists = false;
+    EXPECT_EQ(LayoutDocument::importLayout(good, dir_.path(), false, &exists),
+              "Sestava „Obraty“ už existuje.");
+    EXPECT_TRUE(exists);
+    EXPECT_EQ(LayoutDocument::importLayout(good, dir_.path(), true, &exists), "");
+    EXPECT_FALSE(exists);
+    EXPECT_EQ(LayoutDocument::importLayout(QDir(dir_.path()).filePath("Obraty.report.json"),
+                                           dir_.path(), true),
+              "Sestava „Obraty“ už je ve složce sestav.");
+}
+
+TEST_F(LayoutDocumentTest, ExportWritesTheEditedLayoutWithItsEnding) {
+    LayoutDocument d = open(write("Kniha.report.json", kReport));
+    ASSERT_TRUE(d.setObjectProperty(0, 0, "expr", "upper(p_nadpis)"));
+    QTemporaryDir outside;
+    const QString target = QDir(outside.path()).filePath("kopie");
+    EXPECT_EQ(d.exportTo(target), "");
+    auto layout = report::loadLayout(target + ".report.json");
+    ASSERT_TRUE(layout) << layout.error().message.toStdString();
+    EXPECT_EQ(open(target + ".report.json").objectProperty(0, 0, "expr"), "upper(p_nadpis)");
+    EXPECT_EQ(d.exportTo(QDir(outside.path()).filePath("b.REPORT.JSON")), "");
+    EXPECT_TRUE(QFile::exists(QDir(outside.path()).filePath("b.REPORT.JSON")));
+    EXPECT_TRUE(d.isModified());  // the layout's own file is not saved by an export
+
+    ASSERT_TRUE(d.setObjectProperty(0, 0, "expr", "p_nadpis +"));
+    const QString error = d.exportTo(QDir(outside.path()).filePath("vadna"));
+    EXPECT_EQ(error, d.validate().error().message);
+    EXPECT_FALSE(QFile::exists(QDir(outside.path()).filePath("vadna.report.json")));
+}
+
+TEST_F(LayoutDocumentTest, FindGoesThroughTextsAndExpressionsInTreeOrder) {
+    const LayoutDocument d = open(write("Kniha.report.json", kReport));
+    // Tree: 0 pageHeader (nadpis: p_nadpis), 1 group header (field ucet), 2 detail
+    // (radek: c_info.text, line), 3 group footer.
+    const struct {
+        const char* text;
+        int band, object;  // searched after
+        int hitBand, hitObject;
+        const char* key;
+    } cases[] = {
+        {"P_NADPIS", -1, -1, 0, 0, "expr"}, {"info", -1, -1, 2, 0, "expr"},
+        {"info", 2, 0, -1, -1, nullptr},    {"p_", 0, 0, -1, -1, nullptr},
+        {"ucet", -1, -1, -1, -1, nullptr},  // a field name is no text or expression
+        {"", -1, -1, -1, -1, nullptr},
+    };
+    for (const auto& c : cases) {
+        const auto hit = d.findText(c.text, c.band, c.object);
+        if (!c.key) {
+            EXPECT_FALSE(hit) << c.text;
+            continue;
+        }
+        ASSERT_TRUE(hit) << c.text;
+        EXPECT_EQ(hit->band, c.hitBand) << c.text;
+        EXPECT_EQ(hit->object, c.hitObject) << c.text;
+        EXPECT_EQ(hit->key, c.key) << c.text;
+    }
+}
+
+TEST_F(LayoutDocumentTest, ReplaceChangesEveryTextAndCountsWithoutOverlaps) {
+    LayoutDocument d = open(write("Kniha.report.json", R"j({"bands": {
+      "pageHeader": {"height": 8, "objects": [
+        {"type": "text", "x": 0, "y": 0, "width": 100, "height": 6, "text": "Aaa ucet aaa"}]},
+      "detail": {"height": 4, "objects": [
+        {"type": "text", "x": 0, "y": 0, "width": 100, "height": 4, "expr": "ucet.nazev",
+         "printWhen": "not empty(UCET.nazev)"}]}}})j"));
+    EXPECT_EQ(d.replaceText("aa", "b"), 2);
+    EXPECT_EQ(d.objectProperty(0, 0, "text").toString(), "ba ucet ba");
+    EXPECT_EQ(d.replaceText("ucet", "c_ucet"), 3);
+    EXPECT_EQ(d.objectProperty(1, 0, "expr").toString(), "c_ucet.nazev");
+    EXPECT_EQ(d.objectProperty(1, 0, "printWhen").toString(), "not empty(c_ucet.nazev)");
+    EXPECT_TRUE(d.isModified());
+    EXPECT_TRUE(d.validate()) << d.validate().error().message.toStdString();
+
+    LayoutDocument same = open(write("Jina.report.json", kReport));
+    EXPECT_EQ(same.replaceText("nic takoveho", "x"), 0);
+    EXPECT_EQ(same.replaceText("", "x"), 0);
+    EXPECT_FALSE(same.isModified());
+}
+
 }  // namespace
 }  // namespace zelvar::knih::designer

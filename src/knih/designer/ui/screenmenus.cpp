@@ -35,13 +35,13 @@ void addItems(QMenu* menu, const std::vector<Item>& items) {
             const QString command = QString::fromLatin1(i.command);
             QObject::connect(a, &QAction::triggered, a, [command] { editCommand(command); });
         } else {
-            a->setEnabled(false);  // no such object or editor in our layouts
+            a->setEnabled(false);  // no such object in our layouts, or a command of the caller's
         }
     }
 }
 
-QAction* fileItem(QMenu* menu, const QString& caption, const std::function<void()>& command,
-                  const char* shortcut = nullptr) {
+QAction* commandItem(QMenu* menu, const QString& caption, const std::function<void()>& command,
+                     const char* shortcut = nullptr) {
     QAction* a = menu->addAction(caption);
     if (shortcut) a->setShortcut(QKeySequence(QString::fromLatin1(shortcut)));
     if (command)
@@ -118,29 +118,29 @@ void editmenu(QMenuBar& bar) {
         });
 }
 
-void scrmenu(QMenuBar& bar, const FileCommands& c, QWidget* shortcutsOf) {
+void scrmenu(QMenuBar& bar, const FileCommands& c, QWidget* shortcutsOf, const EditCommands& e) {
     bar.clear();
     QMenu* file = bar.addMenu(QStringLiteral("&Soubor"));
     file->setObjectName(QStringLiteral("scrmenuSoubor"));
-    fileItem(file, QStringLiteral("&Nový..."), c.novy, "Ctrl+N");
-    fileItem(file, QStringLiteral("&Otevřít..."), c.otevrit, "Ctrl+O");
-    fileItem(file, QStringLiteral("&Zavřít"), c.zavrit);
-    fileItem(file, QStringLiteral("Zavřít vše"), c.zavritVse);
+    commandItem(file, QStringLiteral("&Nový..."), c.novy, "Ctrl+N");
+    commandItem(file, QStringLiteral("&Otevřít..."), c.otevrit, "Ctrl+O");
+    commandItem(file, QStringLiteral("&Zavřít"), c.zavrit);
+    commandItem(file, QStringLiteral("Zavřít vše"), c.zavritVse);
     file->addSeparator();
-    fileItem(file, QStringLiteral("&Uložit"), c.ulozit, "Ctrl+S");
-    fileItem(file, QStringLiteral("Uložit j&ako..."), c.ulozitJako);
-    fileItem(file, QStringLiteral("V&rátit"), c.vratit);
+    commandItem(file, QStringLiteral("&Uložit"), c.ulozit, "Ctrl+S");
+    commandItem(file, QStringLiteral("Uložit j&ako..."), c.ulozitJako);
+    commandItem(file, QStringLiteral("V&rátit"), c.vratit);
     file->addSeparator();
-    fileItem(file, QStringLiteral("&Import..."), c.importovat);
-    fileItem(file, QStringLiteral("&Export..."), c.exportovat);
+    commandItem(file, QStringLiteral("&Import..."), c.importovat);
+    commandItem(file, QStringLiteral("&Export..."), c.exportovat);
     file->addSeparator();
     // Page layout, preview and print of the platform's designer are never available here.
-    fileItem(file, QStringLiteral("&Vzhled stránky..."), {});
-    fileItem(file, QStringLiteral("Ná&hled"), {});
-    fileItem(file, QStringLiteral("&Tisk..."), {}, "Ctrl+P");
-    fileItem(file, QStringLiteral("O&deslat..."), c.odeslat);
+    commandItem(file, QStringLiteral("&Vzhled stránky..."), {});
+    commandItem(file, QStringLiteral("Ná&hled"), {});
+    commandItem(file, QStringLiteral("&Tisk..."), {}, "Ctrl+P");
+    commandItem(file, QStringLiteral("O&deslat..."), c.odeslat);
     file->addSeparator();
-    fileItem(file, QStringLiteral("&Konec"), c.konec);
+    commandItem(file, QStringLiteral("&Konec"), c.konec);
 
     QMenu* edit = bar.addMenu(QStringLiteral("Úp&ravy"));
     edit->setObjectName(QStringLiteral("scrmenuUpravy"));
@@ -156,20 +156,23 @@ void scrmenu(QMenuBar& bar, const FileCommands& c, QWidget* shortcutsOf) {
                        {nullptr},
                        {"Vybr&at vše", "Ctrl+A", "selectAll"},
                        {nullptr},
-                       {"&Najít...", "Ctrl+F", nullptr},
-                       {"Najít o&pět", "Ctrl+G", nullptr},
-                       {"Za&měnit...", "Ctrl+L", nullptr},
+                   });
+    commandItem(edit, QStringLiteral("&Najít..."), e.najit, "Ctrl+F");
+    commandItem(edit, QStringLiteral("Najít o&pět"), e.najitOpet, "Ctrl+G");
+    commandItem(edit, QStringLiteral("Za&měnit..."), e.zamenit, "Ctrl+L");
+    // Embedded objects and links: our layouts have none.
+    addItems(edit, {
                        {nullptr},
                        {"Vložit objek&t...", nullptr, nullptr},
                        {"O&bjekt...", nullptr, nullptr},
                        {"Pr&opojení...", nullptr, nullptr},
                        {nullptr},
-                       {"Vlast&nosti...", nullptr, nullptr},
                    });
+    commandItem(edit, QStringLiteral("Vlast&nosti..."), e.vlastnosti);
 
     QMenu* view = bar.addMenu(QStringLiteral("&Zobrazit"));
     view->setObjectName(QStringLiteral("scrmenuZobrazit"));
-    fileItem(view, QStringLiteral("&Panely nástrojů..."), {});
+    commandItem(view, QStringLiteral("&Panely nástrojů..."), e.panely);
 
     if (!shortcutsOf) return;
     const std::pair<const char*, QMenu*> pads[] = {
