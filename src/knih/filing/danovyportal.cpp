@@ -447,16 +447,6 @@ void DanovyPortal::exportxmlportal() {
 
 void DanovyPortal::exportxmlfiller() {
     if (!AppXML) return;
-    // Filings hold personal data: they go to the per-user temporary folder, not the shared one.
-    const QString tmp = QDir(environment().localAppData()).filePath(QStringLiteral("tmp"));
-    QDir().mkpath(tmp);
-    const QString filing =
-        QDir(tmp).filePath(fillerFileName(windowTitle(), appState().g_firnazev.trimmed()));
-    {
-        QFile f(filing);
-        if (!f.open(QIODevice::WriteOnly)) return;
-        f.write(AppXML->xml().toUtf8());
-    }
     const PortalAddresses a = PortalAddresses::fromSettings();
     QString templ;
     if (p_zfofile.startsWith(a.webFiller, Qt::CaseInsensitive)) {
@@ -487,7 +477,18 @@ void DanovyPortal::exportxmlfiller() {
     const QString filler = dir.isEmpty() ? QString()
                                          : QDir(dir).filePath(QStringLiteral("Filler/Filler602.exe"));
     if (!filler.isEmpty() && QFileInfo::exists(filler)) {
-        shell().startProcess(filler, {templ, filing}, {});
+        // Filings hold personal data: they go to the per-user temporary folder, not the shared
+        // one, and are written only when the filler is there to take them.
+        const QString tmp = QDir(environment().localAppData()).filePath(QStringLiteral("tmp"));
+        QDir().mkpath(tmp);
+        const QString filing =
+            QDir(tmp).filePath(fillerFileName(windowTitle(), appState().g_firnazev.trimmed()));
+        {
+            QFile f(filing);
+            if (!f.open(QIODevice::WriteOnly)) return;
+            f.write(AppXML->xml().toUtf8());
+        }
+        if (!shell().startProcess(filler, {templ, filing}, {})) QFile::remove(filing);
         return;
     }
     MessageRequest q;

@@ -216,6 +216,78 @@ TEST_F(FilingDialogs, WebFillerPostsTheFilingAsMultipart) {
     d->close();
 }
 
+TEST_F(FilingDialogs, LocalFillerGetsTheFilingFromThePerUserFolderOnly) {
+    QDir(appState().dataDir()).mkpath(QStringLiteral("InitOst/xml_šablony"));
+    fakes.writeFile(
+        QStringLiteral("Data/InitOst/xml_šablony/DPHDP3.XML"),
+        "<Pisemnost nazevSW=\"\"><DPHDP3 verzePis=\"\"><VetaP dic=\"\"/></DPHDP3></Pisemnost>");
+    const auto savedFiller = DanovyPortal::fillerInstallDir();
+    QString fillerDir;
+    DanovyPortal::fillerInstallDir() = [&fillerDir] { return fillerDir; };
+    auto* d = open<DanovyPortal>();
+    d->exportxmlinit(QStringLiteral("DPHDP3"), QStringLiteral("01.01"));
+    ASSERT_TRUE(d->AppXML->isLoaded());
+    const QDir tmp(QDir(fakes.environment->localData).filePath(QStringLiteral("tmp")));
+    auto filings = [&tmp] { return tmp.entryList(QDir::Files); };
+
+    // No hand-over to the filler: no filing with personal data is left behind.
+    struct Case {
+        QString zfo;
+        QString message;
+        QString opened;
+    } cases[] = {
+        {QStringLiteral("https://formserver.602.cz/ff/dphdp3.zfo"), QString(),
+         QStringLiteral("https://formserver.602.cz/ff/dphdp3.zfo")},
+        {QStringLiteral("http://sablony.test/dphdp3.zfo"), kTextNoFormServer, QString()},
+        {QStringLiteral("DPHDP3"), QString(), QString()},  // no local template
+    };
+    for (const Case& c : cases) {
+        fakes.messages->boxes.clear();
+        fakes.shell->calls.clear();
+        d->p_zfofile = c.zfo;
+        d->exportxmlportal();
+        EXPECT_TRUE(d->p_zfofile.isEmpty());
+        EXPECT_EQ(fakes.messages->texts(),
+                  c.message.isEmpty() ? QStringList() : QStringList{c.message})
+            << c.zfo.toStdString();
+        if (c.opened.isEmpty()) {
+            EXPECT_TRUE(fakes.shell->calls.empty()) << c.zfo.toStdString();
+        } else {
+            ASSERT_EQ(fakes.shell->calls.size(), 1u);
+            EXPECT_EQ(fakes.shell->calls[0].target, c.opened);
+        }
+        EXPECT_TRUE(filings().isEmpty()) << c.zfo.toStdString();
+    }
+
+    // A local template without the filler installed: the question, and nothing left behind.
+    QDir(appState().dataDir()).mkpath(QStringLiteral("InitOst/zfo_šablony"));
+    fakes.writeFile(QStringLiteral("Data/InitOst/zfo_šablony/DPHDP3_01.zfo"), "zfo");
+    fakes.messages->boxes.clear();
+    fakes.messages->answers.push_back(Answer::No);
+    d->p_zfofile = QStringLiteral("DPHDP3");
+    d->exportxmlportal();
+    EXPECT_EQ(fakes.messages->boxes.size(), 1u);
+    EXPECT_TRUE(filings().isEmpty());
+
+    // The installed filler gets the template and the filing, written in the per-user folder.
+    fillerDir = fakes.path(QStringLiteral("602"));
+    fakes.writeFile(QStringLiteral("602/Filler/Filler602.exe"), "");
+    fakes.shell->calls.clear();
+    d->p_zfofile = QStringLiteral("DPHDP3");
+    d->exportxmlportal();
+    ASSERT_EQ(fakes.shell->calls.size(), 1u);
+    EXPECT_EQ(fakes.shell->calls[0].kind, QStringLiteral("start"));
+    ASSERT_EQ(fakes.shell->calls[0].arguments.size(), 2);
+    EXPECT_TRUE(fakes.shell->calls[0].arguments[0].endsWith(QStringLiteral("/DPHDP3_01.zfo")));
+    const QFileInfo filing(fakes.shell->calls[0].arguments[1]);
+    EXPECT_EQ(filing.absolutePath(), tmp.absolutePath());
+    QFile f(filing.absoluteFilePath());
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(f.readAll().contains("<Pisemnost"));
+    d->close();
+    DanovyPortal::fillerInstallDir() = savedFiller;
+}
+
 TEST_F(FilingDialogs, SocialSecurityDialogKeepsCompanyValuesOverTheOverview) {
     declareRecordsTables(appSchema());
     ASSERT_FALSE(createSystem());

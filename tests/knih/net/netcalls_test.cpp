@@ -89,6 +89,16 @@ TEST_F(NetCalls, PostSendsTheFormAndTreatsAnErrorStatusAsFailure) {
     EXPECT_EQ(readAll(fakes.path("http_post.log")), QByteArray("Kód chyby 500 \"HTTP 500\"\r\n"));
 }
 
+TEST_F(NetCalls, PostGivesUpAtItsTimeLimit) {
+    HttpStub stub([](const StubRequest&) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        return HttpStub::answer(200, "pozdě");
+    });
+    // The limit is applied, not only accepted: a late answer is no answer.
+    EXPECT_TRUE(http_post(stub.url("/slow"), "a=1", 300, true).isEmpty());
+    EXPECT_TRUE(fakes.messages->boxes.empty());
+}
+
 TEST_F(NetCalls, PostToAnUnreachableServer) {
     const QString url = QStringLiteral("http://127.0.0.1:%1/x").arg(deadPort());
     EXPECT_TRUE(http_post(url, "a=1", 0, true).isEmpty());
