@@ -26,9 +26,16 @@ QString dateTimeText(const Value& v, const QString& pattern) {
 QString escapeMarkup(const QString& text, bool keepCr) {
     QString out;
     out.reserve(text.size());
-    for (const QChar c : text) {
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
         const char16_t u = c.unicode();
-        if (u == u'&')
+        if (c.isSurrogate()) {
+            // A character beyond the basic plane is one reference; a lone half is dropped.
+            if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
+                out += QStringLiteral("&#%1;").arg(QChar::surrogateToUcs4(c, text.at(i + 1)));
+                ++i;
+            }
+        } else if (u == u'&')
             out += QLatin1String("&amp;");
         else if (u == u'<')
             out += QLatin1String("&lt;");

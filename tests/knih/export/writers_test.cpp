@@ -175,6 +175,18 @@ TEST_F(WritersTest, XmlHasOneElementPerRowNamedAfterTheCursor) {
     EXPECT_EQ(fromCp1250(fileBytes(path("s.xml"))), expected);
 }
 
+TEST_F(WritersTest, ACharacterBeyondTheBasicPlaneIsOneReference) {
+    // Two references of the halves of a surrogate pair would make the file unreadable XML.
+    ExportSource s = small();
+    s.cursor->first();
+    ASSERT_FALSE(s.cursor->set(QStringLiteral("pozn"), QStringLiteral("Ω \U0001F600 ")));
+    ASSERT_EQ(writeXml(s, path("s.xml")), QString());
+    const QString xml = fromCp1250(fileBytes(path("s.xml")));
+    EXPECT_TRUE(xml.contains(QStringLiteral("<Pozn>&#937; &#128512; </Pozn>")))
+        << xml.toStdString();
+    EXPECT_FALSE(xml.contains(QStringLiteral("&#55357;")));
+}
+
 TEST_F(WritersTest, DbfReadsBackWithItsMemos) {
     Cursor& list = invoices();
     ASSERT_EQ(writeDbf({&list, {}}, path("seznam.dbf")), QString());

@@ -126,6 +126,24 @@ TEST_F(BookTest, ConcurrentChangeOfTheNumberIsOverwrittenInTheSameRun) {
     EXPECT_EQ(t.text(QStringLiteral("text")), QStringLiteral("jejich"));
 }
 
+TEST_F(BookTest, AWriteRefusedHalfWayWritesNoRowAtAll) {
+    DataSet mine;
+    Cursor& c = open(mine);
+    fill(c, {{1, "A", 30}, {1, "B", 10}, {1, "C", 20}});
+    // The file refuses a new number for C: the numbers of A and B must not stay written.
+    ASSERT_TRUE(c.store()
+                    .exec(QStringLiteral("CREATE TRIGGER zastav BEFORE UPDATE OF radek ON pokladna "
+                                         "WHEN NEW.doklad = 'C' BEGIN "
+                                         "SELECT RAISE(ABORT, 'zamčeno'); END"))
+                    .ok());
+    auto done = renumberRows(mine, {QStringLiteral("pokladna"), QStringLiteral("radek")});
+    ASSERT_FALSE(done);
+    EXPECT_TRUE(done.error().message.contains(QStringLiteral("zamčeno")))
+        << done.error().message.toStdString();
+    EXPECT_EQ(stored(), (std::map<QString, int>{{"A", 30}, {"B", 10}, {"C", 20}}));
+    EXPECT_FALSE(c.hasChanges());
+}
+
 TEST_F(BookTest, OthersBufferedRowsStayBuffered) {
     DataSet set;
     Cursor& c = open(set);
