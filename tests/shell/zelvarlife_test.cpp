@@ -101,6 +101,17 @@ TEST(ZelvarStart, AccountRulesComeFromTheOperatingSystemNotFromUsername) {
     EXPECT_EQ(fakes.messages->texts(), QStringList{kTextNoAgenda});
 }
 
+TEST(ZelvarStart, UsernameNamingAListedAdministratorGivesNoRights) {
+    ScopedFakes fakes;
+    if (osAccountName().toUpper() == "ADMIN") GTEST_SKIP() << "the account itself is ADMIN";
+    fakes.environment->vars = {{"USERNAME", "ADMIN"}};
+    fakes.writeFile("Data/zelvar.cfg", "SYSTEM_ADMIN=ADMIN\n");
+    Recorder r;
+    ZelvarLife life(r.hooks());
+    ASSERT_TRUE(life.start().ok);
+    EXPECT_EQ(knih::appState().zelvar.p_systemadmin, "NO");
+}
+
 TEST(ZelvarActivation, FirstActivationRunsTheJobsInOrderOnce) {
     ScopedFakes fakes;
     fakes.clock->current = QDateTime(QDate(2025, 2, 3), QTime(9, 0));

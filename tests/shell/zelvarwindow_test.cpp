@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QCryptographicHash>
 #include <QApplication>
 #include <QLineEdit>
 #include <QMenu>
@@ -20,6 +21,7 @@
 #include "knih/data/schema.h"
 #include "knih/data/schemaupdate.h"
 #include "knih/forms/fgrid.h"
+#include "shell/windowhost.h"
 
 namespace zelvar::testing {
 namespace {
@@ -164,6 +166,52 @@ TEST_F(ZelvarWindowTest, WebAndMailItemsGoToTheMakersPages) {
     ASSERT_EQ(fakes.shell->calls.size(), 2u);
     EXPECT_EQ(fakes.shell->calls[0].target, "https://www.morvane.cz/cz/aktualni-verze-programu/");
     EXPECT_TRUE(fakes.shell->calls[1].target.endsWith("/download/TeamViewerQS_cs.exe"));
+}
+
+// Remembers which windows are open, so a second open of the same name can be seen.
+class OpenWindowsHost : public WindowHost {
+public:
+    QStringList log;
+    QStringList open;
+    OpenResult openWindow(const QString& name, const QVariantList& arguments) override {
+        QStringList args;
+        for (const QVariant& a : arguments) args << a.toString();
+        log << "open " + name + ": " + args.join(", ");
+        open << name.toLower();
+        return {true, {}, {}};
+    }
+    bool bringToFront(const QString& name) override {
+        if (!open.contains(name.toLower())) return false;
+        log << "front " + name;
+        return true;
+    }
+};
+
+TEST_F(ZelvarWindowTest, TheCatalogViewReusesTheOpenCatalogInsteadOfPilingUpWindows) {
+    ZelvarWindow w;
+    ASSERT_TRUE(w.start());
+    auto host = std::make_shared<OpenWindowsHost>();
+    setWindowHost(host);
+    w.runMenuCommand(*findMenuEntry({"Fakturace", "Ostatní funkce", "Katalog"}));
+    w.runMenuCommand(*findMenuEntry({"Fakturace", "Ostatní funkce", "Katalog"}));
+    w.runMenuCommand(*findMenuEntry({"Sklady", "Skladové karty"}));
+    setWindowHost(nullptr);
+    ASSERT_FALSE(host->log.isEmpty());
+    EXPECT_TRUE(host->log[0].startsWith("open katalog")) << host->log[0].toStdString();
+    EXPECT_EQ(host->log.mid(1), (QStringList{"front katalog", "front katalog"}));
+    EXPECT_EQ(host->open, QStringList{"katalog"});
+}
+
+TEST_F(ZelvarWindowTest, AnUnsignedPluginLeavesTheExternalTasksItemDisabled) {
+    fakes.writeFile("Externi/exm_abc", "abc program");
+    fakes.writeFile("Externi/manifest.txt",
+                    "exm_abc " + QCryptographicHash::hash("abc program", QCryptographicHash::Sha256)
+                                     .toHex());
+    fakes.writeFile("Externi/manifest.sig", QByteArray(64, 'x'));  // not the distributor's
+    knih::appState().programDir = fakes.programDir();
+    ZelvarWindow w;
+    ASSERT_TRUE(w.start());
+    EXPECT_FALSE(enabledIn(w, {"Úpravy", "Externí úlohy"}));
 }
 
 TEST_F(ZelvarWindowTest, ANoAgendaAccountDoesNotOpenTheWindow) {

@@ -3,11 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFile>
 #include <QLabel>
 #include <QSet>
 
 #include "desktopfakes.h"
 #include "fakes.h"
+#include "knih/data/schema.h"
+#include "knih/data/schemaupdate.h"
+#include "shell/mainwindowlogic.h"
 #include "shell/desktop/contbase.h"
 #include "shell/desktop/plochawidget.h"
 #include "shell/desktop/qvrtoolapp.h"
@@ -43,6 +47,33 @@ TEST(InstallDesktop, TheMainWindowsCompanyOpeningBuildsTreeAndDesktopAndItsQuitR
     h.quit(false);
     EXPECT_EQ(fakes.messages->texts(), (QStringList{"Opravdu si přejete ukončit program ?"}));
     EXPECT_FALSE(desktop->quit().p_konecclick);
+}
+
+TEST(InstallDesktop, QuitWithNothingModalOpenEndsUnregistersAndSavesTheSettings) {
+    ScopedFakes fakes;
+    knih::appState().programDir = fakes.programDir();
+    knih::appState().g_moduly = QStringLiteral("J1FSZO P1FSZO");
+    shell::declareShellTables(knih::appSchema());
+    ASSERT_FALSE(knih::createSystem());
+    QStringList stations;
+    {
+        shell::ZelvarWindow window;
+        shell::desktop::DesktopShell* desktop = shell::desktop::installDesktop(window);
+        window.hooks().stanicetest = [&stations](const QString& action, const QString&,
+                                                 const QString&, bool) {
+            stations << action;
+            return false;
+        };
+        ASSERT_TRUE(window.start());
+        ASSERT_FALSE(QFile::exists(fakes.path("Data/Zelvar.001")));
+        stations.clear();
+        fakes.messages->answers = {knih::Answer::Yes};
+        window.hooks().quit(false);
+        EXPECT_TRUE(desktop->quit().p_konecclick);
+        EXPECT_TRUE(stations.isEmpty());  // the window itself ends the run
+    }
+    EXPECT_EQ(stations, QStringList{"end"});
+    EXPECT_TRUE(QFile::exists(fakes.path("Data/Zelvar.001")));
 }
 
 TEST(InstallDesktop, AWiderDesktopPlacesTheTilesOfTheBuiltDesktopAgain) {

@@ -69,6 +69,14 @@ TEST(TileClick, AnOpenWindowComesForwardWithoutTheTilesArguments) {
               (QStringList{"front mzpersonal", "front mzpersonal", "front sazbyDPH"}));
 }
 
+TEST(TileClick, TheCompanyTileBringsTheOpenCompanyListForward) {
+    TileFixture f;
+    f.tile("firmy");
+    f.tile("firmy");
+    EXPECT_EQ(f.windows.log, (QStringList{"open firmy: true", "front firmy"}));
+    EXPECT_EQ(f.windows.count(QStringLiteral("firmy")), 1);
+}
+
 TEST(TileClick, ArgumentsAreTakenAtTheClick) {
     TileFixture f;
     f.windows.keepOpen = false;
