@@ -221,20 +221,50 @@ bool FirmyeLogic::ulozit() {
         }
     } unlock{this, locked};
 
-    f.set(QStringLiteral("cislo"), Decimal(cislo));
-    f.set(QStringLiteral("nazev"), nazev);
-    if (isNew() || typeEnabled_)
-        f.set(QStringLiteral("typuc"), typeCodes_.value(typEntry, QStringLiteral("N")));
-    f.set(QStringLiteral("zalohovat"), zalohovat);
-    f.set(QStringLiteral("aktualizace"), aktualizace);
-    f.set(QStringLiteral("obdobi"), Decimal(obdobi));
+    // An edit writes only the columns the form changed, and asks before overwriting one that
+    // another workstation changed since the form was read.
+    const bool edit = action_ == FirmyeAction::Edi;
+    if (edit) {
+        if (DbError e = f.refresh()) {
+            messages().info(e.message);
+            return false;
+        }
+    }
+    const CompanyRow now = edit ? companyRowAt(f) : CompanyRow{};
+    bool changedMeanwhile = false;
+    auto put = [&](const QString& column, const Value& v, bool mine, bool theirs) {
+        if (edit && !mine) return;
+        changedMeanwhile = changedMeanwhile || (edit && theirs);
+        f.set(column, v);
+    };
+    put(QStringLiteral("cislo"), Value(Decimal(cislo)), cislo != source_.cislo,
+        now.cislo != source_.cislo);
+    put(QStringLiteral("nazev"), Value(nazev), nazev != source_.nazev, now.nazev != source_.nazev);
+    if (isNew() || typeEnabled_) {
+        const QString typuc = typeCodes_.value(typEntry, QStringLiteral("N"));
+        put(QStringLiteral("typuc"), Value(typuc), typuc != source_.typuc,
+            now.typuc != source_.typuc);
+    }
+    put(QStringLiteral("zalohovat"), Value(zalohovat), zalohovat != source_.zalohovat,
+        now.zalohovat != source_.zalohovat);
+    put(QStringLiteral("aktualizace"), Value(aktualizace), aktualizace != source_.aktualizace,
+        now.aktualizace != source_.aktualizace);
+    put(QStringLiteral("obdobi"), Value(Decimal(obdobi)), obdobi != source_.obdobi,
+        now.obdobi != source_.obdobi);
     if (isNew() && !copy_ && appState().g_sqlverze) f.set(QStringLiteral("lblupdate"), true);
+    if (changedMeanwhile &&
+        messages().messageBox({kTextOverwriteQuestion, kTitleQuestion, MessageIcon::Question,
+                               Buttons::YesNo, 2}) != Answer::Yes) {
+        f.revert();
+        return false;
+    }
     const CommitResult r = commitAskingOverwrite(f);
     if (!r.ok()) {
         if (!r.error.message.isEmpty()) messages().info(r.error.message);
         return false;
     }
     rowId_ = f.recno();
+    if (edit) source_ = companyRowAt(f);  // what a further save compares with
     if (isNew()) {
         if (caption) caption(kTextCekejteDefinuji);
         buildLocal(update);

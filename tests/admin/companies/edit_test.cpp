@@ -154,6 +154,45 @@ TEST_F(CompaniesEditTest, EditingChangesOnlyTheTypeOfACompanyWithoutAccounting) 
     EXPECT_FALSE(exists(QStringLiteral("Data/3/sablona.txt")));
 }
 
+TEST_F(CompaniesEditTest, EditorSaveKeepsOrAsksAboutAnotherWorkstationsChange) {
+    // Another workstation changes company 3 while the editor shows it.
+    auto changeMeanwhile = [](const char* column, const Value& v) {
+        DataSet s;
+        ASSERT_TRUE(s.use(QStringLiteral("firmy")));
+        Cursor& f = s.cursor(QStringLiteral("firmy"));
+        ASSERT_TRUE(f.locate(
+            [](const Cursor& c) { return c.number(QStringLiteral("cislo")) == Decimal(3); }));
+        f.set(QString::fromLatin1(column), v);
+        ASSERT_TRUE(f.commit().ok());
+    };
+    const QString question = QStringLiteral("Záznam byl modifikován jiným uživatelem. Přepsat?");
+    {
+        // Another column: kept, nothing asked.
+        FirmyeLogic e(reg, FirmyeAction::Edi, 0, hooks);
+        ASSERT_FALSE(e.open(idOf(3)));
+        changeMeanwhile("zalohovat", Value(true));
+        e.nazev = QStringLiteral("Jinak");
+        EXPECT_TRUE(e.ulozit());
+        EXPECT_TRUE(fakes.messages->boxes.empty());
+        EXPECT_EQ(CompanyRegister().find(3)->nazev, QStringLiteral("Jinak"));
+        EXPECT_TRUE(CompanyRegister().find(3)->zalohovat);
+        // A further save of the same form is no conflict with itself.
+        e.obdobi = 2025;
+        EXPECT_TRUE(e.ulozit());
+        EXPECT_TRUE(fakes.messages->boxes.empty());
+    }
+    // The same column: asked; No keeps the other workstation's value.
+    FirmyeLogic e(reg, FirmyeAction::Edi, 0, hooks);
+    ASSERT_FALSE(e.open(idOf(3)));
+    changeMeanwhile("nazev", Value(QStringLiteral("Jiný název")));
+    e.nazev = QStringLiteral("Můj název");
+    fakes.messages->answers = {Answer::No};
+    EXPECT_FALSE(e.ulozit());
+    EXPECT_EQ(fakes.messages->texts(), QStringList{question});
+    e.zpet();
+    EXPECT_EQ(CompanyRegister().find(3)->nazev, QStringLiteral("Jiný název"));
+}
+
 TEST_F(CompaniesEditTest, TheRightIsAskedInTheCompanyBeingChanged) {
     hooks.withoutRight = {3};
     FirmyeLogic e(reg, FirmyeAction::Edi, 0, hooks);

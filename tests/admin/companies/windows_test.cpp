@@ -135,6 +135,25 @@ TEST_F(CompaniesWindowsTest, WithoutAllowedCompanyTheListDoesNotOpen) {
     EXPECT_EQ(fakes.messages->texts(), QStringList{kTextZadnaAgenda});
 }
 
+TEST_F(CompaniesWindowsTest, SearchByPartOfTheNameFindsEachMatchThenSaysNotFound) {
+    firmy({{4, QStringLiteral("Zemědělská Agrofirma")}});
+    Firmy* w = start(new Firmy, {WindowArg(true)});
+    ASSERT_TRUE(w);
+    w->Cobox1->setCurrentIndex(w->Cobox1->findText(QStringLiteral("Název")));
+    ASSERT_GE(w->Cobox1->currentIndex(), 0);
+    w->Txtbox1->setText(QStringLiteral("agro"));
+    w->hledat();
+    EXPECT_EQ(w->listSource()->number(QStringLiteral("cislo")), Decimal(2));
+    w->hledat();
+    EXPECT_EQ(w->listSource()->text(QStringLiteral("nazev")).trimmed(),
+              QStringLiteral("Zemědělská Agrofirma"));
+    EXPECT_TRUE(fakes.messages->boxes.empty());
+    w->hledat();
+    EXPECT_EQ(fakes.messages->texts(), QStringList{QStringLiteral("Zápis nenalezen        ")});
+    EXPECT_EQ(w->listSource()->number(QStringLiteral("cislo")), Decimal(4));
+    delete w;
+}
+
 TEST_F(CompaniesWindowsTest, ListPrintsTheShownRows) {
     Firmy* w = start(new Firmy, {WindowArg(true)});
     ASSERT_TRUE(w);
