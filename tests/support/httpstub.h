@@ -11,6 +11,9 @@
 
 namespace zelvar::testing {
 
+// A listening TCP socket on 127.0.0.1 at a free port (written to `port`), for the test servers.
+int listenOnLoopback(int& port, int backlog);
+
 struct StubRequest {
     QByteArray method;
     QByteArray path;

@@ -1,5 +1,7 @@
 #include "fakesmtp.h"
 
+#include "httpstub.h"
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <openssl/err.h>
@@ -72,17 +74,7 @@ struct Conn {
 
 FakeSmtp::FakeSmtp(Mode mode, const TestCertificate* certificate)
     : mode_(mode), cert_(certificate) {
-    listen_ = ::socket(AF_INET, SOCK_STREAM, 0);
-    int one = 1;
-    ::setsockopt(listen_, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(listen_, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    ::listen(listen_, 4);
-    socklen_t len = sizeof a;
-    ::getsockname(listen_, reinterpret_cast<sockaddr*>(&a), &len);
-    port_ = ntohs(a.sin_port);
+    listen_ = listenOnLoopback(port_, 4);
     thread_ = std::thread([this] { serve(); });
 }
 
